@@ -1,0 +1,4 @@
+#include "cart/hiscore.h"
+
+void LoadHiscores() {}
+void SaveHiscores() {}

@@ -1,0 +1,5 @@
+#include "cart/mbc_kinds.h"
+
+// Not written yet: acts as a cartridge without a controller.
+uint8_t Mbc3Read(uint16_t address) { return MbcNoneRead(address); }
+void Mbc3Write(uint16_t address, uint8_t value) { MbcNoneWrite(address, value); }

@@ -1,0 +1,57 @@
+// The cartridge ROM image, its file name and CRC-32, the decoded header, and the checks
+// that decide whether a cartridge can run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr uint32_t RomMinimumSize = 16384;
+constexpr uint32_t RomMaximumSize = 4194304;
+constexpr uint32_t RomBankSize = 0x4000;
+
+// Header offsets.
+constexpr uint32_t HeaderLogo = 0x0104;          // 48 bytes
+constexpr uint32_t HeaderTitleStart = 0x0134;    // 16 bytes
+constexpr uint32_t HeaderNewLicensee = 0x0144;   // 2 bytes
+constexpr uint32_t HeaderCartType = 0x0147;
+constexpr uint32_t HeaderRomSizeCode = 0x0148;
+constexpr uint32_t HeaderRamSizeCode = 0x0149;
+constexpr uint32_t HeaderOldLicensee = 0x014B;
+constexpr uint32_t HeaderChecksum = 0x014D;
+constexpr uint32_t HeaderGlobalChecksum = 0x014E;  // 2 bytes, high byte first
+
+// The logo bitmap every cartridge carries at 0x0104-0x0133.
+extern const uint8_t CartridgeLogo[48];
+
+extern std::vector<uint8_t> RomImage;  // the file's bytes; at least 16 KB once loaded
+extern std::string RomFileName;        // the bare file name (the path as typed until LoadRom)
+extern uint32_t RomCrc32;              // CRC-32 of the whole file
+
+enum MbcKindValue : int8_t { MbcNone = 0, Mbc1 = 1, Mbc2 = 2, Mbc3 = 3, Mbc5 = 5, MbcUnsupported = -1 };
+
+struct CartridgeInfo {
+  int8_t MbcKind;            // MbcKindValue
+  uint8_t HasBattery;        // 0 or 1
+  uint8_t HasRumble;         // 0 or 1
+  uint8_t HasRtc;            // 0 or 1
+  uint32_t HeaderRomSize;    // bytes, 0 when the size code is unknown
+  int32_t CartRamSize;       // bytes, 0 when none; 512 for MBC2
+  std::string CartTypeName;
+  std::string HeaderTitle;
+  std::string GameTitle;
+  std::string LicenseeName;
+};
+extern CartridgeInfo Cart;
+
+// The ROM byte at an offset; 0xFF past the end of the file.
+inline uint8_t RomByte(uint32_t offset) { return offset < RomImage.size() ? RomImage[offset] : 0xFF; }
+
+// Reads and checks the ROM file. False when it stopped the program with a message.
+bool LoadRom(const std::string& path);
+uint32_t ComputeCrc32(const uint8_t* bytes, size_t length);
+// 0 both checksums right, 1 header checksum wrong, 2 low global byte wrong, 3 high byte only.
+uint8_t CheckRomChecksums(uint32_t length);
+// Fills Cart from RomImage and RomCrc32.
+void DecodeCartridgeHeader();
+// False when it refused the cartridge with a message.
+bool CheckCartridgeSupported();

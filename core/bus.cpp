@@ -1,0 +1,117 @@
+#include "core/bus.h"
+
+#include "cart/mbc_kinds.h"
+#include "cart/rom.h"
+#include "core/machine.h"
+#include "core/stop.h"
+#include "video/message.h"
+
+// Until a cartridge is loaded, the bus acts as one without a controller.
+MbcReadRoutine MbcRead = MbcNoneRead;
+MbcWriteRoutine MbcWrite = MbcNoneWrite;
+
+// RomImage always holds at least one 16 KB bank once a ROM is loaded, so bank 0 reads
+// need no bound check.
+uint8_t ReadByte(uint16_t address) {
+  MachineState& m = Machine;
+  if (address <= 0x00FF && m.BootImageMapped) return StartupImage[address];  // start-up image
+  if (address < 0x4000) return RomImage[address];                            // ROM bank 0
+  if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
+  if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];  // work RAM mirror
+  if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
+  if (address >= 0xFF80) return m.HighRam[address - 0xFF80];  // high RAM, IE last
+  if (address >= 0xFF00 && address <= 0xFF4B) return m.IoRegs[address - 0xFF00];
+  if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
+  return MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
+}
+
+void WriteByte(uint16_t address, uint8_t value) {
+  MachineState& m = Machine;
+  if (address >= 0xC000 && address <= 0xDFFF) return GuardedStore(m.WorkRam[address - 0xC000], address, value);
+  if (address >= 0xE000 && address <= 0xFDFF) {  // the mirror is not guarded
+    m.WorkRam[address - 0xE000] = value;
+    return;
+  }
+  if (address >= 0xFE00 && address <= 0xFE9F) {
+    m.Oam[address - 0xFE00] = value;
+    return;
+  }
+  if (address >= 0xFF80) return GuardedStore(m.HighRam[address - 0xFF80], address, value);
+  if (address >= 0x8000 && address <= 0x9FFF) {
+    m.VideoRam[address - 0x8000] = value;
+    return;
+  }
+  MbcWrite(address, value);  // controller registers, cartridge RAM, I/O registers
+}
+
+void GuardedStore(uint8_t& cell, uint16_t address, uint8_t value) {
+  if (Machine.TotalCycles < GuardWindowCycles)
+    for (uint32_t guarded : Machine.HiscoreGuardTable)
+      if (guarded == address) return;
+  cell = value;
+}
+
+uint8_t SharedMbcRead(uint16_t address) {
+  MachineState& m = Machine;
+  if (address <= 0x00FF && m.BootImageMapped) return StartupImage[address];
+  if (address < 0x4000) return RomImage[address];
+  if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
+  if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];
+  if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
+  if (address >= 0xFF80) return m.HighRam[address - 0xFF80];
+  if (address >= 0xFF00 && address <= 0xFF4B) return m.IoRegs[address - 0xFF00];
+  if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
+  return m.ShadowMemory[address];
+}
+
+namespace {
+
+void StartOamDma(uint8_t page) {
+  if (page > DmaSourceLimit) {
+    if (Cart.MbcKind == Mbc5)
+      FatalStop("MMU FATAL ERROR! TRIED TO RUN LCD OAM DMA TRANSFER USING AN INVALID RANGE!", 0);
+    else
+      FatalStop("MMU FATAL ERROR!\nTRIED TO RUN LCD OAM DMA TRANSFER USING AN INVALID RANGE!", 0);
+    return;
+  }
+  uint16_t source = uint16_t(page << 8);
+  for (uint32_t i = 0; i < OamSize; i++) Machine.Oam[i] = ReadByte(uint16_t(source + i));
+}
+
+bool IsUnmapped(uint16_t address) {
+  return (address >= 0xFEA0 && address <= 0xFEFF) || (address >= 0xFF4C && address <= 0xFF7F);
+}
+
+}  // namespace
+
+void SharedMbcWrite(uint16_t address, uint8_t value) {
+  MachineState& m = Machine;
+  if (address >= 0xC000 && address <= 0xDFFF) {
+    m.WorkRam[address - 0xC000] = value;
+  } else if (address >= 0xE000 && address <= 0xFDFF) {
+    m.WorkRam[address - 0xE000] = value;
+  } else if (address >= 0xFE00 && address <= 0xFE9F) {
+    m.Oam[address - 0xFE00] = value;
+  } else if (address >= 0xFF80) {
+    m.HighRam[address - 0xFF80] = value;
+  } else if (address == 0xFF41) {  // STAT: the mode bits stay
+    m.IoRegs[RegSTAT] = uint8_t((m.IoRegs[RegSTAT] & 0x03) | (value & 0xFC));
+  } else if (address == 0xFF44) {  // LY: any write clears it
+    m.IoRegs[RegLY] = 0;
+    if (Cart.MbcKind == Mbc3) OsdMessage = "LY RESET";
+  } else if (address == 0xFF46) {  // DMA: copies 160 bytes; the value itself is not stored
+    StartOamDma(value);
+  } else if (address == 0xFF04) {  // DIV: any write clears it; the countdown keeps running
+    m.IoRegs[RegDIV] = 0;
+  } else if (address >= 0xFF00 && address <= 0xFF4B) {
+    m.IoRegs[address - 0xFF00] = value;
+  } else if (address == 0xFF50) {  // unmaps the start-up image
+    m.BootImageMapped = 0;
+  } else if (address >= 0x8000 && address <= 0x9FFF) {
+    m.VideoRam[address - 0x8000] = value;
+  } else if ((Cart.MbcKind == Mbc2 || Cart.MbcKind == Mbc3) && IsUnmapped(address)) {
+    // MBC2 and MBC3 drop writes to the unmapped ranges.
+  } else {
+    m.ShadowMemory[address] = value;
+  }
+}

@@ -1,0 +1,22 @@
+// The processor: one instruction per CpuStep, and the arithmetic routines that several
+// instructions share.
+#pragma once
+#include <cstdint>
+
+// Executes one instruction and the after-instruction work (timer, LCD timing).
+void CpuStep();
+
+// Cycle costs, indexed by opcode and by the second byte of CB-prefixed opcodes.
+extern const uint8_t OpcodeCycles[256];
+extern const uint8_t CbOpcodeCycles[256];
+
+// The shared arithmetic routines; flags not named in their rules are left unchanged.
+void DecByte(uint8_t& value);              // DEC r, DEC (HL)
+void AddToHl(uint16_t value);              // ADD HL,rr: H is not computed
+void AddToSp(int8_t offset);               // ADD SP,e
+void RotateLeftThroughCarry(uint8_t& value);   // RLA, RL: Z always cleared
+void RotateRightThroughCarry(uint8_t& value);  // RRA, RR: Z always cleared
+void SubtractWithCarry(uint8_t value);     // SBC A,x
+void AddWithCarry(uint8_t value);          // ADC A,x
+void RotateRightCircularA();               // RRCA
+void RotateLeftCircularA();                // RLCA

@@ -1,0 +1,7 @@
+#include "core/interrupts.h"
+
+InputLatches Input;
+
+void SerialStub() {}
+void ComposeJoypad() {}
+void DispatchInterrupt() {}

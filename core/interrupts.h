@@ -1,0 +1,35 @@
+// What runs between two instructions in the main loop: the serial stub, the joypad
+// register and the interrupt dispatch; and the held buttons that feed the joypad register.
+#pragma once
+#include <cstdint>
+
+// Interrupt vectors, in the priority order of the IF bits.
+constexpr uint16_t InterruptVectors[5] = {0x0040, 0x0048, 0x0050, 0x0058, 0x0060};
+
+// Indices into ButtonState.
+enum Button : uint8_t {
+  ButtonUp = 0, ButtonDown, ButtonRight, ButtonLeft, ButtonSelect, ButtonStart, ButtonB, ButtonA,
+};
+constexpr int ButtonCount = 8;
+
+// Indices into FunctionLatch; 2, 3 and 5 are never used.
+enum FunctionLatchIndex : uint8_t {
+  LatchBackground = 0, LatchSprites = 1, LatchSaveState = 4, LatchLoadState = 6,
+  LatchAutoScreenshot = 7, LatchScreenshot = 8, LatchReset = 9, LatchQuit = 10,
+};
+constexpr int FunctionLatchCount = 11;
+
+// Held console buttons (1 held, 0 released) and the function keys' release latches.
+// Written by the input poll of the main loop, restored from save states as one block.
+struct InputLatches {
+  uint8_t ButtonState[ButtonCount];
+  uint8_t FunctionLatch[FunctionLatchCount];
+};
+extern InputLatches Input;
+
+// SC bit 7 with bit 0: the transfer ends at once, receiving 0xFF, with a serial request.
+void SerialStub();
+// Composes the low nibble of P1 from ButtonState and the row the game selected.
+void ComposeJoypad();
+// Services at most one pending, enabled interrupt: pushes PC and jumps to its vector.
+void DispatchInterrupt();

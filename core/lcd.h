@@ -1,0 +1,34 @@
+// LCD timing and frame pacing: the work after every instruction, LY and the STAT modes,
+// the LCD interrupts, one render per visible line, and the end of each frame.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr uint32_t CyclesPerLine = 456;
+constexpr uint32_t CyclesPerFrame = 70224;    // 154 lines
+constexpr uint32_t VBlankStartCycle = 65664;  // line 144
+constexpr uint32_t Mode2LastCycle = 80;       // last line position of mode 2
+constexpr uint32_t Mode3LastCycle = 172;      // last line position of mode 3
+constexpr uint8_t LcdcDisplayOn = 0x80;
+
+// Frame pacing and screenshot state.
+extern uint8_t FrameSkip;           // 1..10: one frame in FrameSkip is drawn and presented
+extern uint8_t SkipCounter;         // frames since the last presented frame; 1 at start
+extern uint32_t FramesPresented;    // presented frames since the main loop last read it
+extern uint8_t NoSpeedLimit;        // 1: the speed limiter is off
+extern uint8_t ScreenshotRequest;   // 1: a screenshot is wanted
+extern uint8_t AutoScreenshot;      // 1: a screenshot every 10 s
+extern double LastScreenshotTime;   // host seconds of the last screenshot (or of switching auto on)
+
+// The after-instruction sequence: TotalCycles += StepCycles, TickTimer, TickLcd.
+void AfterInstruction();
+
+// Advances LY, STAT and the LCD interrupts by StepCycles; renders lines; ends frames.
+void TickLcd();
+
+// Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank.
+void EndFrame();
+
+// The screenshot file name for the ROM's bare file name at a local date and time.
+std::string ScreenshotFileName(const std::string& romFileName, int year, int month, int day, int hour,
+                               int minute, int second);

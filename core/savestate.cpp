@@ -1,0 +1,5 @@
+#include "core/savestate.h"
+
+std::string StateFileName() { return ""; }
+void SaveState() {}
+void LoadState() {}

@@ -1,0 +1,28 @@
+#include "core/stop.h"
+
+#include "host/host.h"
+#include "video/message.h"
+
+uint8_t QuitRequest = QuitNone;
+
+namespace {
+
+void ShowAndWaitForKey(const std::string& message) {
+  ShowMessage(message, false);
+  while (HostTakeKey() != HostNoKey) {
+  }
+  while (!HostKeyAvailable()) HostSleepMs(StopKeyWaitMs);
+}
+
+}  // namespace
+
+void FatalStop(const std::string& message, int exitCode) {
+  ShowAndWaitForKey(message);
+  HostExit(exitCode);
+  QuitRequest = QuitEnded;
+}
+
+void StopEmulation(const std::string& message) {
+  ShowAndWaitForKey(message);
+  if (QuitRequest != QuitEnded) QuitRequest = QuitExit;
+}

@@ -1,0 +1,25 @@
+// The two ways emulation ends with a message on the screen, and the quit request.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The request to leave the main loop, read at the end of each turn.
+enum QuitRequestValue : uint8_t {
+  QuitNone = 0,      // keep running
+  QuitExit = 1,      // quit through the exit sequence (quit binding, StopEmulation)
+  QuitCloseKey = 2,  // quit through the exit sequence (Alt+F4, window closed)
+  QuitEnded = 3,     // the program has already ended (FatalStop with a host whose exit returns)
+};
+extern uint8_t QuitRequest;
+
+// Shows the message on a blank screen, discards waiting keys, waits for a key in 100 ms
+// steps and ends the program with the code; nothing is saved. With a host whose exit returns,
+// it sets QuitRequest to QuitEnded and returns, and the caller unwinds at once.
+void FatalStop(const std::string& message, int exitCode);
+
+// The same display and key wait, then QuitRequest = 1, so the main loop ends through its
+// exit sequence and battery RAM and hiscores are saved.
+void StopEmulation(const std::string& message);
+
+// Both wait in steps of this length for a key.
+constexpr uint32_t StopKeyWaitMs = 100;

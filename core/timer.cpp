@@ -1,0 +1,3 @@
+#include "core/timer.h"
+
+void TickTimer() {}

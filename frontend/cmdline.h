@@ -1,0 +1,20 @@
+// The command line and the start-up sequence.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int MaxArguments = 64;
+extern const char* const UsageText;
+
+// Settings that the command line writes and no other part owns.
+extern std::string PaletteFileName;
+extern uint8_t ShowRomInfo;
+extern uint8_t ShowFps;
+extern uint8_t HiscoreMemory;
+
+// Reads the arguments (argument 1 first) into the settings; a fault empties RomFileName.
+void ParseCommandLine(const std::vector<std::string>& arguments);
+// The whole program: defaults, command line, screen, ROM, checks, saves, reset, main loop.
+// Returns only with a host whose exit returns.
+void RunProgram(const std::vector<std::string>& arguments);

@@ -1,0 +1,40 @@
+// Input mapping: host inputs by name, the 18 bindings, and whether a binding is held.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum InputKind : uint8_t { InputKeyboard = 0, InputJoystick = 1, InputNothing = 255 };
+
+struct InputBinding {
+  uint8_t Kind;         // InputKind
+  uint32_t KeyCode;     // scan code, set 1 (keyboard)
+  uint32_t Joystick;    // 0 or 1 (joystick)
+  uint32_t ButtonMask;  // bit n-1 for button n; 0 for an axis
+  uint8_t Axis;         // 1..4 (axis binding)
+  int8_t Direction;     // +1 positive half, -1 negative half
+};
+
+// Slots of ButtonBindings and FunctionBindings.
+enum ButtonSlot { SlotUp, SlotDown, SlotLeft, SlotRight, SlotStart, SlotSelect, SlotB, SlotA, SlotTurboB, SlotTurboA };
+enum FunctionSlot {
+  SlotBackground, SlotSprites, SlotSaveState, SlotLoadState, SlotAutoScreenshot, SlotScreenshot, SlotReset, SlotQuit,
+};
+constexpr int ButtonSlots = 10;
+constexpr int FunctionSlots = 8;
+constexpr float AxisDeadZone = 0.3f;
+
+extern InputBinding ButtonBindings[ButtonSlots];
+extern InputBinding FunctionBindings[FunctionSlots];
+extern uint32_t JoyButtons[2];  // per joystick, bit n-1 = button n held
+extern float JoyAxes[2][4];     // per joystick, axes 1..4
+extern uint8_t Joystick1Used, Joystick2Used;
+
+extern const char* const DefaultButtonNames[ButtonSlots];
+extern const char* const DefaultFunctionNames[FunctionSlots];
+
+// 0 when the name is known (the record is replaced), 1 when not (the record is unchanged).
+int ParseInputName(const std::string& name, InputBinding& binding);
+// Parse names in slot order, stopping at the first unknown one: 0 all known, 1 otherwise.
+int SetButtonBindings(const std::string* names);
+int SetFunctionBindings(const std::string* names);
+bool IsBindingActive(const InputBinding& binding);

@@ -1,0 +1,23 @@
+// The main loop: one instruction per turn, input polls, function keys, notices, quitting.
+#pragma once
+#include <cstdint>
+
+constexpr uint64_t InputPollCycles = 160000;
+constexpr uint64_t OsdLifeCycles = 8000000;
+constexpr uint64_t CloseKeyCheckCycles = 2000000;
+constexpr uint64_t TurboPressedCycles = 400000;
+constexpr uint64_t TurboReleasedCycles = 800000;
+constexpr uint8_t AltF4ScanCode = 0x6B;
+
+extern uint64_t TurboMark[2];        // TotalCycles marks of the auto-fire phases: [0] B, [1] A
+extern uint64_t OsdExpiry;           // TotalCycles mark at which OsdMessage is cleared; 0 unarmed
+extern uint64_t CloseKeyCheckMark;   // TotalCycles mark of the next look into the key buffer
+extern double LastFpsUpdate;         // host seconds
+
+// Runs turns until a quit request, then the exit sequence. Returns only with a host whose
+// exit returns.
+void RunMainLoop();
+// One input poll: joysticks, function keys on release, buttons, auto-fire.
+void PollInput();
+// Saves battery RAM and hiscores, empties the keyboard buffer and ends with exit code 0.
+void RunExitSequence();

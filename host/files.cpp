@@ -1,0 +1,111 @@
+// Files and directories on a POSIX system, shared by both hosts.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/host.h"
+
+namespace {
+
+// Names built by the emulator use "\" between directories.
+std::string NativePath(const std::string& path) {
+  std::string native = path;
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written <= 0) return false;
+    data += written;
+    size -= size_t(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HostFileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(NativePath(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool HostDirectoryExists(const std::string& path) {
+  struct stat info;
+  return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool HostCreateDirectory(const std::string& path) { return ::mkdir(NativePath(path).c_str(), 0777) == 0; }
+
+std::string HostCurrentDirectory() {
+  char buffer[4096];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return ".";
+  return buffer;
+}
+
+int64_t HostFileLength(const std::string& path) {
+  int fd = ::open(NativePath(path).c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  struct stat info;
+  int64_t length = -1;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = info.st_size;
+  ::close(fd);
+  return length;
+}
+
+bool HostReadFile(const std::string& path, std::vector<uint8_t>& data, uint64_t maxBytes) {
+  data.clear();
+  int fd = ::open(NativePath(path).c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  uint8_t chunk[65536];
+  bool ok = true;
+  while (data.size() < maxBytes) {
+    size_t want = sizeof chunk;
+    if (maxBytes - data.size() < want) want = size_t(maxBytes - data.size());
+    ssize_t got = ::read(fd, chunk, want);
+    if (got < 0) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    data.insert(data.end(), chunk, chunk + got);
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool HostWriteFile(const std::string& path, const uint8_t* data, size_t size) {
+  int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data, size);
+  return ::close(fd) == 0 && ok;
+}
+
+bool HostWriteFileAtomic(const std::string& path, const uint8_t* data, size_t size) {
+  std::string target = NativePath(path);
+  std::string temporary = target + ".tmp";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+bool HostTouchFile(const std::string& path) {
+  int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}

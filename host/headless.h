@@ -1,0 +1,47 @@
+// Controls of the headless host for tests and tools: a framebuffer to read back, keys and
+// joysticks to script, a clock to read and advance, and a record of how the program ended.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+struct HeadlessHostState {
+  // Screen
+  std::vector<std::pair<uint32_t, uint32_t>> Modes;  // listed for every depth; default: all modes of the table
+  bool OpenFails = false;                            // make HostOpenScreen fail
+  uint32_t Width = 0, Height = 0;
+  uint8_t Depth = 0;
+  std::vector<uint8_t> Framebuffer;                  // Width * Height * bytes per pixel
+  uint8_t Palette[256][3] = {};
+  uint32_t LockCount = 0, UnlockCount = 0;
+  bool Locked = false;
+  bool MouseHidden = false;
+  std::vector<std::string> PrintedLines;             // HostPrintAt texts, in order
+  std::vector<std::string> ConsoleLines;             // HostPrintConsole texts, in order
+
+  // Keyboard and joysticks
+  bool KeysHeld[256] = {};
+  std::deque<int> KeyBuffer;
+  bool AnswerKeyWaits = true;     // a wait for a key with an empty buffer is answered by a typed space
+  uint32_t KeyWaitsAnswered = 0;
+  uint32_t JoyButtons[2] = {0, 0};
+  float JoyAxes[2][4] = {};
+  uint32_t JoystickReads[2] = {0, 0};
+
+  // Clock
+  bool RealClock = false;         // true: the host's monotonic clock and real sleeps
+  double ClockSeconds = 1000.0;   // the test clock; sleeps advance it
+  uint64_t SleptMs = 0;           // total of all sleeps
+  uint32_t SleepCalls = 0;
+  int DateTime[6] = {2008, 3, 7, 9, 5, 2};  // year, month, day, hour, minute, second
+
+  // Program end
+  bool Exited = false;
+  int ExitCode = -1;
+};
+
+extern HeadlessHostState Headless;
+
+// Puts the headless host back to its start values (empty framebuffer, no keys, test clock).
+void ResetHeadlessHost();

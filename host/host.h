@@ -1,0 +1,75 @@
+// The platform layer: every service the emulator asks of the machine it runs on.
+// Two implementations exist, chosen at link time: the SDL2 desktop host and the
+// headless host used by tests and tools (see host/headless.h for its controls).
+// File paths may use "\" as a separator; the host maps it to the native one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Graphics screen -------------------------------------------------------
+// Full-screen mode number index (0, 1, ...) of a colour depth; false past the end of the list.
+bool HostListMode(uint8_t depth, uint32_t index, uint32_t& width, uint32_t& height);
+// Opens a full-screen mode with one page; false when the platform could not open it.
+bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth);
+void HostHideMouse();
+// Sets entry index of the indexed palette (4- and 8-bit modes).
+void HostSetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+// Fills the rectangle from (x0, y0) to (x1, y1), both corners included, with a palette index.
+void HostFillRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint8_t colorIndex);
+// Framebuffer: rows of exactly the mode's width, elements of 1 byte (4 and 8 bits),
+// 2 bytes (16 bits, 5-6-5) or 4 bytes (32 bits, 0xAARRGGBB).
+void* HostFramebuffer();
+void HostLockFramebuffer();
+void HostUnlockFramebuffer();  // ends direct access and brings the screen to the display
+// Prints a line of text at a text row and column of the graphics screen.
+void HostPrintAt(uint32_t row, uint32_t column, const std::string& text);
+// Prints a line on the text console (before the graphics screen is open).
+void HostPrintConsole(const std::string& line);
+
+// ---- Keyboard ---------------------------------------------------------------
+// Whether the key with this PC scan code (set 1) is held down now.
+bool HostKeyHeld(uint8_t scanCode);
+// Takes one typed key from the keyboard buffer without waiting: a character 0..254,
+// HostExtendedKey(code) for an extended key (0xFF then its scan code), or HostNoKey.
+constexpr int HostNoKey = -1;
+constexpr int HostExtendedKey(uint8_t scanCode) { return 0xFF00 | scanCode; }
+int HostTakeKey();
+// Whether a typed key is waiting in the buffer; it is not taken.
+bool HostKeyAvailable();
+
+// ---- Joysticks ----------------------------------------------------------------
+// Reads joystick 0 or 1: a button mask (bit n-1 = button n) and axes 1..4 in axes[0..3],
+// nominally -1.0..+1.0.
+void HostReadJoystick(uint32_t joystick, uint32_t& buttons, float axes[4]);
+
+// ---- Clock --------------------------------------------------------------------
+double HostClockSeconds();  // seconds since a fixed epoch, microsecond resolution
+struct HostDateTime {
+  int Year, Month, Day, Hour, Minute, Second;
+};
+HostDateTime HostLocalDateTime();
+void HostSleepMs(uint32_t milliseconds);
+
+// ---- Files and directories ------------------------------------------------------
+bool HostFileExists(const std::string& path);       // a regular file (or anything not a directory) exists
+bool HostDirectoryExists(const std::string& path);
+bool HostCreateDirectory(const std::string& path);  // one level
+std::string HostCurrentDirectory();
+// Length of the file in bytes, or -1 when it cannot be opened for reading.
+int64_t HostFileLength(const std::string& path);
+// Reads at most maxBytes from the start of the file; false when it cannot be opened or read.
+bool HostReadFile(const std::string& path, std::vector<uint8_t>& data, uint64_t maxBytes);
+// Writes a whole file so that it is never left half-written: the bytes go to a temporary file
+// in the same directory, which replaces the old file only once it is complete. False on failure,
+// in which case any earlier file of that name is unchanged.
+bool HostWriteFileAtomic(const std::string& path, const uint8_t* data, size_t size);
+// Writes a file directly (created or emptied); false on failure.
+bool HostWriteFile(const std::string& path, const uint8_t* data, size_t size);
+// Creates an empty file when none exists; leaves an existing one alone. False on failure.
+bool HostTouchFile(const std::string& path);
+
+// ---- Program ----------------------------------------------------------------------
+// Ends the program with an exit code. The desktop host never returns from it; the headless
+// host records the code and returns, and callers then unwind without further effect.
+void HostExit(int code);

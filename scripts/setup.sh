@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Lumo needs on a Debian machine.
+# Does nothing when everything is already there.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev)
+packages+=("$@")
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,97 @@
+#include "tests/support/cartbuilder.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "cart/mbc.h"
+#include "cart/rom.h"
+#include "core/interrupts.h"
+#include "core/lcd.h"
+#include "core/machine.h"
+#include "core/stop.h"
+#include "host/headless.h"
+#include "video/message.h"
+#include "video/render.h"
+
+TestCart::TestCart(uint32_t size, uint8_t type, uint8_t romSizeCode, uint8_t ramSizeCode) : Rom(size, 0x00) {
+  Rom[0x0100] = 0x00;  // NOP
+  Rom[0x0101] = 0xC3;  // JP 0x0150
+  Rom[0x0102] = Lo(TestCodeStart);
+  Rom[0x0103] = Hi(TestCodeStart);
+  for (int i = 0; i < 48; i++) Rom[HeaderLogo + i] = CartridgeLogo[i];
+  Rom[HeaderCartType] = type;
+  Rom[HeaderRomSizeCode] = romSizeCode;
+  Rom[HeaderRamSizeCode] = ramSizeCode;
+  Rom[HeaderOldLicensee] = 0x01;
+}
+
+TestCart& TestCart::At(uint32_t address) {
+  Here = address;
+  return *this;
+}
+
+TestCart& TestCart::Emit(std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) {
+    if (Here < Rom.size()) Rom[Here] = b;
+    Here++;
+  }
+  return *this;
+}
+
+TestCart& TestCart::Title(const std::string& title) {
+  for (size_t i = 0; i < 16; i++) Rom[HeaderTitleStart + i] = i < title.size() ? uint8_t(title[i]) : 0;
+  return *this;
+}
+
+std::vector<uint8_t> TestCart::Build() {
+  FixChecksums(Rom);
+  return Rom;
+}
+
+void FixChecksums(std::vector<uint8_t>& image) {
+  uint8_t sum = 0;
+  for (uint32_t i = HeaderTitleStart; i <= 0x014C; i++) sum = uint8_t(sum + image[i]);
+  image[HeaderChecksum] = uint8_t(0xE7 - sum);
+  uint16_t global = 0;
+  for (size_t i = 0; i < image.size(); i++)
+    if (i != HeaderGlobalChecksum && i != HeaderGlobalChecksum + 1) global = uint16_t(global + image[i]);
+  image[HeaderGlobalChecksum] = uint8_t(global >> 8);
+  image[HeaderGlobalChecksum + 1] = uint8_t(global & 0xFF);
+}
+
+void ResetEmulatorForTest() {
+  InitMachineState();
+  ResetHeadlessHost();
+  QuitRequest = QuitNone;
+  OsdMessage.clear();
+  Input = InputLatches{};
+  FrameSkip = 1;
+  SkipCounter = 1;
+  FramesPresented = 0;
+  NoSpeedLimit = 0;
+  ScreenshotRequest = 0;
+  AutoScreenshot = 0;
+  LastScreenshotTime = 0;
+  BackgroundOff = 0;
+  SpritesOff = 0;
+}
+
+void InstallCart(const std::vector<uint8_t>& image) {
+  ResetEmulatorForTest();
+  RomImage = image;
+  RomFileName = "test.gb";
+  RomCrc32 = ComputeCrc32(RomImage.data(), RomImage.size());
+  DecodeCartridgeHeader();
+  SelectMbcRoutines();
+  ResetMachine();
+}
+
+void WriteImageFile(const std::string& path, const std::vector<uint8_t>& image) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) std::abort();
+  std::fwrite(image.data(), 1, image.size(), file);
+  std::fclose(file);
+}

@@ -1,0 +1,3 @@
+#include "video/font.h"
+
+const uint8_t MessageFont[FontGlyphs][8] = {};

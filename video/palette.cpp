@@ -1,0 +1,3 @@
+#include "video/palette.h"
+
+bool LoadPalette(const std::string&) { return true; }

@@ -1,0 +1,3 @@
+#include "video/screenshot.h"
+
+void WriteScreenshot(const std::string&) {}
