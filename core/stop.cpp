@@ -4,10 +4,12 @@
 #include "video/message.h"
 
 uint8_t QuitRequest = QuitNone;
+std::string LastStopMessage;
 
 namespace {
 
 void ShowAndWaitForKey(const std::string& message) {
+  LastStopMessage = message;
   ShowMessage(message, false);
   while (HostTakeKey() != HostNoKey) {
   }

@@ -66,6 +66,7 @@ void ResetEmulatorForTest() {
   InitMachineState();
   ResetHeadlessHost();
   QuitRequest = QuitNone;
+  LastStopMessage.clear();
   OsdMessage.clear();
   Input = InputLatches{};
   FrameSkip = 1;
