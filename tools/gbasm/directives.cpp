@@ -1,5 +1,7 @@
 // The directives: EQU (constants), ORG (where the next byte goes), BANK (a switchable ROM
 // bank), DB and DW (data), DS (a filled block).
+#include <cstdio>
+
 #include "tools/gbasm/gbasm.h"
 
 namespace {
@@ -83,7 +85,9 @@ void Origin(const std::vector<TokenRange>& operands) {
   bool banked = Asm.Bank > 0;
   int64_t low = banked ? AsmBankSize : 0, high = banked ? 2 * AsmBankSize - 1 : 0xFFFF;
   if (address < low || address > high) {
-    AsmError("ORG address " + std::to_string(address) + (banked ? " is outside the bank window $4000..$7FFF"
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "$%04llX", static_cast<unsigned long long>(address & 0xFFFFFFFF));
+    AsmError(std::string("ORG address ") + hex + (banked ? " is outside the bank window $4000..$7FFF"
                                                                  : " is outside $0000..$FFFF"));
     return;
   }
