@@ -35,12 +35,14 @@ lumo_cartridge(demo_cartridge demo.gb ${CMAKE_SOURCE_DIR}/tools/demo/demo.asm 32
 # The assembler's tests link its library and read the assembled cartridges; the test
 # programs are made after this file is read, so this runs at the end of the directory.
 function(lumo_gbasm_attach_tests)
-  if(TARGET asm_test)
-    target_link_libraries(asm_test PRIVATE lumo_gbasm)
-    add_dependencies(asm_test demo_cartridge)
-    target_compile_definitions(asm_test PRIVATE
-      LUMO_DEMO_CARTRIDGE="${CMAKE_BINARY_DIR}/demo.gb"
-      LUMO_STARTUP_SOURCE_FILE="${CMAKE_SOURCE_DIR}/core/startup.asm")
-  endif()
+  foreach(test asm_test programs_test)
+    if(TARGET ${test})
+      target_link_libraries(${test} PRIVATE lumo_gbasm)
+      add_dependencies(${test} demo_cartridge)
+      target_compile_definitions(${test} PRIVATE
+        LUMO_DEMO_CARTRIDGE="${CMAKE_BINARY_DIR}/demo.gb"
+        LUMO_STARTUP_SOURCE_FILE="${CMAKE_SOURCE_DIR}/core/startup.asm")
+    endif()
+  endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL lumo_gbasm_attach_tests)

@@ -49,7 +49,7 @@ BALL_TOP        EQU 16
 BALL_BOTTOM     EQU 16 + STATUS_Y - 8
 BALL_LEFT       EQU 8
 BALL_RIGHT      EQU 8 + 160 - 8
-BALL_START_Y    EQU 16 + 96
+BALL_START_Y    EQU 16 + 112
 BALL_START_X    EQU 8 + 76
 
 ; ---- Interrupt vectors

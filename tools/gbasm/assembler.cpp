@@ -209,13 +209,15 @@ void EmitByte(uint8_t value) {
     problem = "output at " + HexAddress(address) + " (image offset " + HexAddress(offset) + ") is past the end of the " +
               std::to_string(Asm.Options.ImageSize) + "-byte image";
   else if (offset >= int64_t(AsmMaxImageSize)) problem = "output at image offset " + HexAddress(offset) + " is past 4 MiB";
-  else if (Asm.Written[size_t(offset)])
+  else if (size_t(offset) < Asm.Written.size() && Asm.Written[size_t(offset)])
     problem = "output at " + HexAddress(address) + " (image offset " + HexAddress(offset) + ") overlaps earlier output";
   if (!problem.empty()) {
     AsmError(problem);
     Asm.LineHasOutputError = true;
     return;
   }
+  if (size_t(offset) >= Asm.Written.size())
+    Asm.Written.resize(std::min<size_t>(AsmMaxImageSize, std::max<size_t>(size_t(offset) + 1, 2 * Asm.Written.size())), 0);
   Asm.Written[size_t(offset)] = 1;
   Asm.HighestOffset = std::max(Asm.HighestOffset, uint32_t(offset + 1));
 }
@@ -227,7 +229,7 @@ bool LoadSourceText(const std::string& text, const std::string& fileName, const 
 }
 
 bool AssembleLines() {
-  Asm.Written.assign(AsmMaxImageSize, 0);
+  Asm.Written.assign(0x8000, 0);
   Asm.HighestOffset = 0;
   if (Asm.Options.ImageSize > AsmMaxImageSize) {
     AsmError("image size " + std::to_string(Asm.Options.ImageSize) + " is larger than 4 MiB");
