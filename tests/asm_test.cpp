@@ -299,17 +299,33 @@ std::vector<uint8_t> ReadFile(const char* path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-TEST(AsmCartridge, DemoCartridgeHasAValidHeader) {
-  std::vector<uint8_t> image = ReadFile(LUMO_DEMO_CARTRIDGE);
-  ASSERT_EQ(image.size(), 0x8000u);
-  EXPECT_TRUE(std::equal(CartridgeLogo, CartridgeLogo + 48, image.begin() + 0x0104));
-  EXPECT_EQ(std::string(image.begin() + 0x0134, image.begin() + 0x0144), std::string("LUMO DEMO\0\0\0\0\0\0\0", 16));
-  EXPECT_EQ(image[0x0147], 0x03);  // MBC1 + RAM + battery
-  EXPECT_EQ(image[0x0148], 0x00);  // 32 KB
-  EXPECT_EQ(image[0x0149], 0x02);  // 8 KB RAM
-  ExpectValidChecksums(image);
-  EXPECT_EQ(image[0x0100], 0x00);  // the entry: NOP, JP
-  EXPECT_EQ(image[0x0101], 0xC3);
+TEST(AsmCartridge, BuiltCartridgesHaveValidHeaders) {
+  struct Case {
+    const char* Path;
+    size_t Size;
+    const char* Title;  // 16 bytes, padded with zeros
+    uint8_t Type, RomSizeCode, RamSizeCode;
+  };
+  const Case cases[] = {
+      {LUMO_DEMO_CARTRIDGE, 0x8000, "LUMO DEMO", 0x03, 0x00, 0x02},  // MBC1 + RAM + battery, 8 KB RAM
+      {LUMO_BUSY_CARTRIDGE, 0x10000, "LUMO BUSY", 0x01, 0x01, 0x00},  // MBC1, 64 KB
+      {LUMO_WAITING_CARTRIDGE, 0x8000, "LUMO WAITING", 0x00, 0x00, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    std::vector<uint8_t> image = ReadFile(c.Path);
+    ASSERT_EQ(image.size(), c.Size);
+    EXPECT_TRUE(std::equal(CartridgeLogo, CartridgeLogo + 48, image.begin() + 0x0104));
+    std::string title(c.Title);
+    title.resize(16, '\0');
+    EXPECT_EQ(std::string(image.begin() + 0x0134, image.begin() + 0x0144), title);
+    EXPECT_EQ(image[0x0147], c.Type);
+    EXPECT_EQ(image[0x0148], c.RomSizeCode);
+    EXPECT_EQ(image[0x0149], c.RamSizeCode);
+    ExpectValidChecksums(image);
+    EXPECT_EQ(image[0x0100], 0x00);  // the entry: NOP, JP
+    EXPECT_EQ(image[0x0101], 0xC3);
+  }
 }
 
 TEST(AsmStartup, StartupImageEndsWithTheUnmappingWrite) {

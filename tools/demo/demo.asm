@@ -91,6 +91,7 @@ Main:
         call LoadTiles
         call DrawScreen
         call ClearShadowOam
+        ld de, hDmaRoutine
         call CopyDmaRoutine
         call CountStart
         call DrawCounters
@@ -152,37 +153,7 @@ VBlank:
         pop af
         reti
 
-; The OAM DMA routine, copied to high RAM: A is the source page. The copy takes 160
-; microseconds, during which only high RAM can be read, so the routine waits there.
-DmaRoutine:
-        ldh (DMA), a
-        ld a, 40
-.wait:
-        dec a
-        jr nz, .wait
-        ret
-DmaRoutineEnd:
-
-CopyDmaRoutine:
-        ld hl, DmaRoutine
-        ld de, hDmaRoutine
-        ld bc, DmaRoutineEnd - DmaRoutine
-        jp CopyBytes
-
 ; ---- Screen set-up (with the LCD off)
-
-; Waits for V-blank, the only safe time, and switches the LCD off.
-LcdOff:
-        ldh a, (LCDC)
-        bit 7, a
-        ret z
-.wait:
-        ldh a, (LY)
-        cp 144
-        jr c, .wait
-        xor a
-        ldh (LCDC), a
-        ret
 
 ClearVideoRam:
         ld hl, VRAM
@@ -429,38 +400,6 @@ MoveBall:
         inc (hl)
         ret
 
-; ---- Memory helpers
-
-; Copies BC bytes from HL to DE.
-CopyBytes:
-        ld a, b
-        or c
-        ret z
-.loop:
-        ld a, (hl+)
-        ld (de), a
-        inc de
-        dec bc
-        ld a, b
-        or c
-        jr nz, .loop
-        ret
-
-; Fills BC bytes from HL with A.
-FillBytes:
-        ld d, a
-        ld a, b
-        or c
-        ret z
-.loop:
-        ld a, d
-        ld (hl+), a
-        dec bc
-        ld a, b
-        or c
-        jr nz, .loop
-        ret
-
 ; ---- Data
 
 ; Background texts: map address, then the text, zero-terminated; a zero address ends.
@@ -521,4 +460,6 @@ GraphicsTiles:
         DB $00, $00      ; ........
 GraphicsTilesEnd:
 
+        INCLUDE "../include/memory.inc"
+        INCLUDE "../include/oamdma.inc"
         INCLUDE "font.inc"
