@@ -264,6 +264,13 @@ TEST(AsmErrors, ImageLimitsAndCartridgeChecks) {
   ASSERT_EQ(Asm.Errors.size(), 1u);
   EXPECT_EQ(Asm.Errors[0], "test.asm:2: error: output runs past address $FFFF");
 
+  std::string deep = "  DB " + std::string(100000, '(') + "1" + std::string(100000, ')') + "\n";
+  EXPECT_FALSE(AssembleText(deep, "test.asm", AsmOptions{}));
+  ASSERT_FALSE(Asm.Errors.empty());
+  EXPECT_EQ(Asm.Errors[0], "test.asm:1: error: expression nested too deeply");
+  EXPECT_FALSE(AssembleText("  DB " + std::string(100000, '-') + "1\n", "test.asm", AsmOptions{}));
+  EXPECT_EQ(Asm.Errors[0], "test.asm:1: error: expression nested too deeply");
+
   std::string many;
   for (int i = 0; i < 80; i++) many += "  bogus\n";
   EXPECT_FALSE(AssembleText(many, "test.asm", AsmOptions{}));

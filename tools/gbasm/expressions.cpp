@@ -19,11 +19,14 @@ std::string LineWhere() {
   return Asm.Line ? Asm.Line->File + ":" + std::to_string(Asm.Line->Number) : std::string("?");
 }
 
+constexpr uint32_t MaxNesting = 200;  // parentheses and unary operators, against runaway recursion
+
 struct ExpressionParser {
   const Token* Pos;
   const Token* End;
   bool Known;
   bool Failed;
+  uint32_t Depth;  // current nesting of parentheses and unary operators
 };
 
 bool AtOperator(ExpressionParser& p, const char* op) {
@@ -36,6 +39,7 @@ void Fail(ExpressionParser& p, const std::string& text) {
 }
 
 int64_t ParseOr(ExpressionParser& p);
+int64_t ParseNested(ExpressionParser& p, bool unary);
 
 int64_t LookUpSymbol(ExpressionParser& p, const std::string& name) {
   if (IsReservedName(name)) {
@@ -77,7 +81,7 @@ int64_t ParsePrimary(ExpressionParser& p) {
     case TokOpen: {
       char closer = t.Text == "(" ? ')' : ']';
       p.Pos++;
-      int64_t value = ParseOr(p);
+      int64_t value = ParseNested(p, false);
       if (p.Failed) return 0;
       if (p.Pos >= p.End || p.Pos->Kind != TokClose || p.Pos->Text[0] != closer) {
         Fail(p, std::string("'") + closer + "' expected");
@@ -99,18 +103,32 @@ int64_t ParsePrimary(ExpressionParser& p) {
   }
 }
 
+int64_t ParseUnary(ExpressionParser& p);
+
+// Parses a nested part (after "(" or a unary operator), refusing runaway nesting.
+int64_t ParseNested(ExpressionParser& p, bool unary) {
+  if (++p.Depth > MaxNesting) {
+    Fail(p, "expression nested too deeply");
+    return 0;
+  }
+  int64_t value = unary ? ParseUnary(p) : ParseOr(p);
+  p.Depth--;
+  return value;
+}
+
 int64_t ParseUnary(ExpressionParser& p) {
+  if (p.Failed) return 0;
   if (AtOperator(p, "-")) {
     p.Pos++;
-    return int64_t(0ULL - uint64_t(ParseUnary(p)));
+    return int64_t(0ULL - uint64_t(ParseNested(p, true)));
   }
   if (AtOperator(p, "+")) {
     p.Pos++;
-    return ParseUnary(p);
+    return ParseNested(p, true);
   }
   if (AtOperator(p, "~")) {
     p.Pos++;
-    return ~ParseUnary(p);
+    return ~ParseNested(p, true);
   }
   return ParsePrimary(p);
 }
@@ -215,7 +233,7 @@ bool QualifyName(const std::string& name, std::string& full) {
 }
 
 bool EvaluateExpression(TokenRange range, int64_t& value, bool& known) {
-  ExpressionParser p{range.Begin, range.End, true, false};
+  ExpressionParser p{range.Begin, range.End, true, false, 0};
   value = ParseOr(p);
   if (!p.Failed && p.Pos != p.End) Fail(p, "unexpected '" + (p.Pos->Text.empty() ? std::string(",") : p.Pos->Text) +
                                                 "' after the expression");

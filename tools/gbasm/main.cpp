@@ -19,6 +19,7 @@ const char* const Usage =
 struct CommandLine {
   AsmOptions Options;
   std::string Source, Output, CppArray, CppInclude;
+  bool Help = false;  // --help: print the usage and do nothing else
 };
 
 bool ParseNumber(const std::string& text, uint32_t& value) {
@@ -57,8 +58,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
     } else if (arg == "--fix-checksums") {
       line.Options.FixChecksums = true;
     } else if (arg == "-h" || arg == "--help") {
-      std::fputs(Usage, stdout);
-      std::exit(0);
+      line.Help = true;
+      return true;
     } else if (!arg.empty() && arg[0] == '-') {
       return UsageError("unknown option '" + arg + "'");
     } else if (!line.Source.empty()) {
@@ -78,6 +79,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
 int main(int argc, char** argv) {
   CommandLine line;
   if (!ParseCommandLine(argc, argv, line)) return 2;
+  if (line.Help) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
   bool ok = AssembleFile(line.Source, line.Options);
   for (const std::string& error : Asm.Errors) std::fprintf(stderr, "%s\n", error.c_str());
   if (!ok) return 1;
