@@ -6,9 +6,15 @@
 // Executes one instruction and the after-instruction work (timer, LCD timing).
 void CpuStep();
 
-// Cycle costs, indexed by opcode and by the second byte of CB-prefixed opcodes.
+// Cycle costs, indexed by opcode and by the second byte of CB-prefixed opcodes. An entry 0
+// in OpcodeCycles has no cost of its own: the CB prefix (its second table decides) and the
+// undefined opcodes (they leave StepCycles as it was).
 extern const uint8_t OpcodeCycles[256];
 extern const uint8_t CbOpcodeCycles[256];
+
+// Pushes a 16-bit value, high byte first (CALL, RST, PUSH, interrupt dispatch). Each
+// decrement wraps SP within 0x0000-0xFFFF, so a push never leaves the address space.
+void PushWord(uint16_t value);
 
 // The shared arithmetic routines; flags not named in their rules are left unchanged.
 void DecByte(uint8_t& value);              // DEC r, DEC (HL)
