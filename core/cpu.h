@@ -12,10 +12,6 @@ void CpuStep();
 extern const uint8_t OpcodeCycles[256];
 extern const uint8_t CbOpcodeCycles[256];
 
-// Pushes a 16-bit value, high byte first (CALL, RST, PUSH, interrupt dispatch). Each
-// decrement wraps SP within 0x0000-0xFFFF, so a push never leaves the address space.
-void PushWord(uint16_t value);
-
 // The shared arithmetic routines; flags not named in their rules are left unchanged.
 void DecByte(uint8_t& value);              // DEC r, DEC (HL)
 void AddToHl(uint16_t value);              // ADD HL,rr: H is not computed

@@ -87,6 +87,10 @@ inline uint8_t HalfCarryInto12(int8_t offset, uint32_t before, uint32_t after) {
   return FlagIf((uint32_t(int32_t(offset)) ^ before ^ after) & 0x1000, FlagH);
 }
 
+// Pushes a 16-bit value, high byte first. Each decrement wraps SP within 0x0000-0xFFFF, so
+// a push with SP at 0x0000 or 0x0001 goes on at 0xFFFF and never leaves the address space.
+void PushWord(uint16_t value);
+
 // Pops a 16-bit value, low byte first. The stack guard runs first: with SP (as a signed
 // value) at 0xFFFE or above the program ends and nothing is popped; false then.
 inline bool PopWord(uint16_t& value) {
