@@ -75,22 +75,22 @@ void LdAA16() {  // 0xFA LD A,(a16)
 }
 
 void LdhA8A() {  // 0xE0 LDH (a8),A
-  WriteByte(uint16_t(0xFF00 | ReadD8()), Machine.A);
+  WriteByte(uint16_t(IoPageBase | ReadD8()), Machine.A);
   Machine.PC += 2;
 }
 
 void LdhAA8() {  // 0xF0 LDH A,(a8)
-  Machine.A = ReadByte(uint16_t(0xFF00 | ReadD8()));
+  Machine.A = ReadByte(uint16_t(IoPageBase | ReadD8()));
   Machine.PC += 2;
 }
 
 void LdhCA() {  // 0xE2 LD (C),A
-  WriteByte(uint16_t(0xFF00 | Machine.C), Machine.A);
+  WriteByte(uint16_t(IoPageBase | Machine.C), Machine.A);
   Machine.PC += 1;
 }
 
 void LdhAC() {  // 0xF2 LD A,(C)
-  Machine.A = ReadByte(uint16_t(0xFF00 | Machine.C));
+  Machine.A = ReadByte(uint16_t(IoPageBase | Machine.C));
   Machine.PC += 1;
 }
 

@@ -1,6 +1,6 @@
 // What the instruction handlers share: the handler type and the two dispatch tables, the
 // operand names their templates take, operand fetch, register pairs, flags and the stack.
-// Everything here is expanded inside the handlers; only the processor's files include it.
+// Only the processor's files include it; the small helpers are expanded inside each handler.
 #pragma once
 #include <cstdint>
 
@@ -12,14 +12,15 @@ using OpHandler = void (*)();
 extern const OpHandler BaseOps[256];  // by opcode; 0xCB enters CbOps
 extern const OpHandler CbOps[256];    // by the second byte of a CB-prefixed opcode
 
-// The handlers of the CB prefix and of the frame (defined with the frame, not in the tables).
-void PrefixCb();                                     // 0xCB: second byte, second table
-void Stop();                                         // 0x10 STOP: ends the run with a message
-template <uint8_t Opcode> void Undefined();          // the 11 undefined opcodes
-void UnknownOpcode(uint8_t opcode);                  // message and quit request
-void StackOverflow();                                // the stack guard's fatal stop
+// Handlers defined outside the base table's file, and the frame's ways of ending a run.
+void PrefixCb();                     // 0xCB: reads the second byte, dispatches through CbOps
+void Stop();                         // 0x10 STOP: ends the run with a message
+void UnknownOpcode(uint8_t opcode);  // an undefined opcode: message and quit request
+void StackOverflow();                // the stack guard's fatal stop
+template <uint8_t Opcode> void Undefined() { UnknownOpcode(Opcode); }  // 0xD3, 0xDB, ... 0xFD
 
-template <uint8_t Opcode> void Undefined() { UnknownOpcode(Opcode); }
+constexpr uint16_t IoPageBase = 0xFF00;      // LDH and LD (C) reach 0xFF00 + n
+constexpr int32_t StackGuardLimit = 0xFFFE;  // a pop with SP (signed) at or above this is fatal
 
 // Operand names for the handler templates: registers, register pairs, conditions.
 using Reg8 = uint8_t MachineState::*;
@@ -95,7 +96,7 @@ void PushWord(uint16_t value);
 // value) at 0xFFFE or above the program ends and nothing is popped; false then.
 inline bool PopWord(uint16_t& value) {
   MachineState& m = Machine;
-  if (int32_t(m.SP) >= 0xFFFE) {
+  if (int32_t(m.SP) >= StackGuardLimit) {
     StackOverflow();
     return false;
   }
