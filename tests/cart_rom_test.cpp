@@ -64,7 +64,7 @@ TEST_F(LoadRomTest, SizeLimits) {
     else
       ExpectLoaded("game.gb", image);
   }
-  WriteImageFile("empty.gb", {});
+  WriteFileBytes("empty.gb", {});
   ExpectRefused("empty.gb", TooSmall);
 }
 
