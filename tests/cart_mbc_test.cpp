@@ -130,6 +130,17 @@ TEST(Mbc1Test, BoundCheck) {
   ExpectInvalidRead(0x4000, "INVALID ROM ADDRESS!\nCURBANK=1\nMBC1 MODEL=1", true);
 }
 
+// Once the program has ended, the other reads of the same copy stop nothing more.
+TEST(Mbc1Test, DmaFromAnInvalidBankStopsOnce) {
+  InstallCart(BankedImage(0x10000, 0x01, 0x01));
+  WriteByte(0x2000, 0x09);
+  WriteByte(0xFF46, 0x40);
+  EXPECT_EQ(LastStopMessage, "INVALID ROM ADDRESS!\nCURBANK=9\nMBC1 MODEL=1");
+  EXPECT_EQ(QuitRequest, QuitEnded);
+  EXPECT_EQ(Headless.KeyWaitsAnswered, 1u);
+  for (uint32_t i = 0; i < OamSize; i++) ASSERT_EQ(Machine.Oam[i], 0xFF);
+}
+
 // ---- MBC2 -------------------------------------------------------------------
 
 TEST(Mbc2Test, BankArithmetic) {
