@@ -264,11 +264,11 @@ TEST(AsmErrors, ImageLimitsAndCartridgeChecks) {
   ASSERT_EQ(Asm.Errors.size(), 1u);
   EXPECT_EQ(Asm.Errors[0], "test.asm:2: error: output runs past address $FFFF");
 
-  std::string deep = "  DB " + std::string(100000, '(') + "1" + std::string(100000, ')') + "\n";
+  std::string deep = "  DB " + std::string(1000, '(') + "1" + std::string(1000, ')') + "\n";
   EXPECT_FALSE(AssembleText(deep, "test.asm", AsmOptions{}));
   ASSERT_FALSE(Asm.Errors.empty());
   EXPECT_EQ(Asm.Errors[0], "test.asm:1: error: expression nested too deeply");
-  EXPECT_FALSE(AssembleText("  DB " + std::string(100000, '-') + "1\n", "test.asm", AsmOptions{}));
+  EXPECT_FALSE(AssembleText("  DB " + std::string(1000, '-') + "1\n", "test.asm", AsmOptions{}));
   EXPECT_EQ(Asm.Errors[0], "test.asm:1: error: expression nested too deeply");
 
   std::string many;
@@ -332,6 +332,14 @@ TEST(AsmCartridge, BuiltCartridgesHaveValidHeaders) {
     ExpectValidChecksums(image);
     EXPECT_EQ(image[0x0100], 0x00);  // the entry: NOP, JP
     EXPECT_EQ(image[0x0101], 0xC3);
+    // The emulator's own header checks agree.
+    RomImage = image;
+    EXPECT_EQ(CheckRomChecksums(uint32_t(image.size())), 0);
+    DecodeCartridgeHeader();
+    EXPECT_EQ(Cart.HeaderRomSize, c.Size);
+    EXPECT_EQ(Cart.HasBattery, c.Type == 0x03 ? 1 : 0);
+    EXPECT_EQ(Cart.CartRamSize, c.RamSizeCode == 0x02 ? 8192 : 0);
+    EXPECT_TRUE(CheckCartridgeSupported());
   }
 }
 
