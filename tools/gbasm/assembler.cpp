@@ -2,7 +2,6 @@
 // out every byte and defines the labels, the second writes the bytes), and finishes the
 // image with the cartridge checksums when asked.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "tools/gbasm/gbasm.h"
@@ -15,12 +14,6 @@ constexpr uint32_t HeaderChecksumStart = 0x0134;
 constexpr uint32_t HeaderChecksumLast = 0x014C;
 constexpr uint32_t HeaderChecksumAt = 0x014D;
 constexpr uint32_t GlobalChecksumAt = 0x014E;  // two bytes, high byte first
-
-std::string Upper(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = char(std::toupper(uint8_t(c)));
-  return out;
-}
 
 std::string HexAddress(int64_t value) {
   char text[16];
@@ -45,7 +38,7 @@ bool LoadFileAt(const std::string& path, const std::string& where, uint32_t dept
 // Recognises `INCLUDE "file"` standing alone on a line; name receives the file.
 bool IsIncludeLine(const std::string& text, std::string& name) {
   size_t pos = text.find_first_not_of(" \t");
-  if (pos == std::string::npos || text.size() - pos < 7 || Upper(text.substr(pos, 7)) != "INCLUDE") return false;
+  if (pos == std::string::npos || text.size() - pos < 7 || UpperCase(text.substr(pos, 7)) != "INCLUDE") return false;
   size_t open = text.find_first_not_of(" \t", pos + 7);
   if (open == std::string::npos || open == pos + 7 || text[open] != '"') return false;
   size_t close = text.find('"', open + 1);
@@ -138,7 +131,7 @@ void AssembleLine(const SourceLine& line) {
   const Token* end = tokens.data() + tokens.size();
 
   // NAME EQU expression
-  if (tokens.size() >= 2 && tokens[0].Kind == TokName && tokens[1].Kind == TokName && Upper(tokens[1].Text) == "EQU") {
+  if (tokens.size() >= 2 && tokens[0].Kind == TokName && tokens[1].Kind == TokName && UpperCase(tokens[1].Text) == "EQU") {
     DefineConstant(tokens[0].Text, TokenRange{pos + 2, end});
     return;
   }
@@ -156,7 +149,7 @@ void AssembleLine(const SourceLine& line) {
     AsmError("instruction or directive expected");
     return;
   }
-  std::string mnemonic = Upper(pos->Text);
+  std::string mnemonic = UpperCase(pos->Text);
   std::vector<TokenRange> operands;
   if (!SplitOperands(pos + 1, end, operands)) return;
   if (IsDirective(mnemonic)) AssembleDirective(mnemonic, operands);

@@ -1,7 +1,6 @@
 // The instruction set as a table of forms: mnemonic, two operand patterns and the opcode.
 // An operand's register, condition or bit number is ORed into the opcode; immediate values
 // follow the opcode, low byte first.
-#include <cctype>
 #include <cstdio>
 #include <iterator>
 
@@ -174,12 +173,6 @@ constexpr const char* StackPairNames[4] = {"BC", "DE", "HL", "AF"};
 constexpr const char* ConditionNames[4] = {"NZ", "Z", "NC", "C"};
 constexpr const char* OperandNames[] = {"A", "B", "C", "D", "E", "H", "L", "AF", "BC", "DE", "HL", "SP", "NZ", "Z", "NC"};
 
-std::string Upper(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = char(std::toupper(uint8_t(c)));
-  return out;
-}
-
 int IndexOf(const char* const* names, int count, const std::string& name) {
   for (int i = 0; i < count; i++)
     if (name == names[i]) return i;
@@ -188,7 +181,7 @@ int IndexOf(const char* const* names, int count, const std::string& name) {
 
 bool IsOperandName(const Token& token) {
   if (token.Kind != TokName) return false;
-  return IndexOf(OperandNames, int(std::size(OperandNames)), Upper(token.Text)) >= 0;
+  return IndexOf(OperandNames, int(std::size(OperandNames)), UpperCase(token.Text)) >= 0;
 }
 
 // Classifies an operand by its shape; its expressions are evaluated later.
@@ -202,10 +195,10 @@ bool ClassifyOperand(TokenRange range, Operand& operand) {
   const Token* last = range.End - 1;
   if (range.Size() == 1 && IsOperandName(*first)) {
     operand.Kind = OperandRegister;
-    operand.Name = Upper(first->Text);
+    operand.Name = UpperCase(first->Text);
     return true;
   }
-  if (range.Size() >= 3 && first->Kind == TokName && Upper(first->Text) == "SP" && first[1].Kind == TokOp &&
+  if (range.Size() >= 3 && first->Kind == TokName && UpperCase(first->Text) == "SP" && first[1].Kind == TokOp &&
       (first[1].Text == "+" || first[1].Text == "-")) {
     operand.Kind = OperandSpOffset;
     operand.Negate = first[1].Text == "-";
@@ -222,7 +215,7 @@ bool ClassifyOperand(TokenRange range, Operand& operand) {
   }
   TokenRange inner{first + 1, last};
   std::string innerText;
-  for (const Token* t = inner.Begin; t < inner.End; t++) innerText += Upper(t->Text);
+  for (const Token* t = inner.Begin; t < inner.End; t++) innerText += UpperCase(t->Text);
   bool simple = true;
   for (const Token* t = inner.Begin; t < inner.End; t++)
     if (t->Kind != TokName && t->Kind != TokOp) simple = false;
@@ -233,7 +226,7 @@ bool ClassifyOperand(TokenRange range, Operand& operand) {
     return true;
   }
   // ($FF00+C)
-  if (inner.Size() >= 3 && inner.End[-1].Kind == TokName && Upper(inner.End[-1].Text) == "C" &&
+  if (inner.Size() >= 3 && inner.End[-1].Kind == TokName && UpperCase(inner.End[-1].Text) == "C" &&
       inner.End[-2].Kind == TokOp && inner.End[-2].Text == "+") {
     int64_t base = 0;
     bool known = true;

@@ -1,6 +1,5 @@
 // Symbols and constant expressions: numbers, "@", labels and constants combined with
 // + - * / % << >> & ^ | ~ and parentheses, with the usual precedence of C.
-#include <cctype>
 
 #include "tools/gbasm/gbasm.h"
 
@@ -8,12 +7,6 @@ namespace {
 
 constexpr const char* ReservedNames[] = {"A",  "B",  "C",  "D",  "E",  "H",  "L",   "AF",  "BC",
                                          "DE", "HL", "SP", "NZ", "Z",  "NC", "HLI", "HLD"};
-
-std::string Upper(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = char(std::toupper(uint8_t(c)));
-  return out;
-}
 
 std::string LineWhere() {
   return Asm.Line ? Asm.Line->File + ":" + std::to_string(Asm.Line->Number) : std::string("?");
@@ -209,7 +202,7 @@ int64_t ParseOr(ExpressionParser& p) {
 }  // namespace
 
 bool IsReservedName(const std::string& name) {
-  std::string upper = Upper(name);
+  std::string upper = UpperCase(name);
   for (const char* reserved : ReservedNames)
     if (upper == reserved) return true;
   return false;

@@ -50,6 +50,8 @@ struct Token {
 // Splits one line into tokens; comments (";" to the end) are dropped. False on a lexical
 // error, which is reported.
 bool TokenizeLine(const std::string& text, std::vector<Token>& tokens);
+// Mnemonics, registers and directives are compared in upper case.
+std::string UpperCase(const std::string& text);
 
 // ---- Symbols and expressions (expressions.cpp) ----
 struct Symbol {

@@ -25,8 +25,7 @@ bool StartsBinaryNumber(const std::string& text, size_t pos, const std::vector<T
   const Token& last = tokens.back();
   if (last.Kind == TokName) {
     bool mnemonicPlace = tokens.size() == 1 || tokens[tokens.size() - 2].Kind == TokColon;
-    bool afterEqu = last.Text.size() == 3 && std::toupper(uint8_t(last.Text[0])) == 'E' &&
-                    std::toupper(uint8_t(last.Text[1])) == 'Q' && std::toupper(uint8_t(last.Text[2])) == 'U';
+    bool afterEqu = UpperCase(last.Text) == "EQU";
     return mnemonicPlace || afterEqu;
   }
   return last.Kind != TokNumber && last.Kind != TokHere && last.Kind != TokClose && last.Kind != TokString;
@@ -170,4 +169,10 @@ bool TokenizeLine(const std::string& text, std::vector<Token>& tokens) {
     tokens.push_back(token);
   }
   return true;
+}
+
+std::string UpperCase(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = char(std::toupper(uint8_t(c)));
+  return out;
 }
