@@ -2,6 +2,16 @@
 // with the standard mnemonics, global and local labels, constant expressions and a few
 // directives (EQU, ORG, BANK, DB, DW, DS, INCLUDE), into a raw image of the address space
 // or of a cartridge, optionally with the cartridge header checksums filled in.
+//
+// Source syntax, one statement per line, ";" starts a comment:
+//   Label:  ld a, (hl+)      ; "Label:" global, ".name:" local to the last global label
+//   NAME    EQU expression   ; a constant; labels defined later are allowed
+// Numbers: 255, $FF, 0xFF, %1010, 0b1010, 'c'. "@" or a lone "$" is the address of the
+// line. Operators as in C: unary - + ~, then * / %, + -, << >>, &, ^, |.
+// An operand in ( ) or [ ] is a memory operand when the bracket closes at its end:
+// "ld a,($C000)" reads memory, "ld a,(1+2)*3" loads 9.
+// ORG sets the address; BANK n places what follows in ROM bank n (at $4000, image offset
+// n * $4000); DB takes bytes and strings, DW 16-bit words, DS count[, fill] a block.
 #pragma once
 #include <cstdint>
 #include <map>
