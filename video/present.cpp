@@ -39,21 +39,24 @@ bool FindChanges(ChangedArea& area) {
   return true;
 }
 
+// Each changed line is scaled once into a row of host pixels, which is then copied to the
+// host rows of that line (every RowStep-th of them).
 template <typename Pixel, typename ColorOf>
 void DrawChangedArea(Pixel* pixels, ColorOf colorOf, const ChangedArea& area) {
   const uint32_t scale = ScreenScale;
   const uint32_t step = RowStep ? RowStep : 1;
-  Pixel colors[LcdWidth];
+  const uint32_t columns = area.RightColumn - area.LeftColumn + 1;
+  Pixel scaled[LcdWidth * MaxScreenScale];
   for (uint32_t y = area.FirstLine; y <= area.LastLine; y++) {
     if (!area.Line[y]) continue;
-    for (uint32_t x = area.LeftColumn; x <= area.RightColumn; x++) colors[x] = colorOf(LcdBuffer[x * LcdHeight + y]);
-    for (uint32_t k = 0; k < scale; k += step) {
-      Pixel* row = pixels + size_t(OffsetY + y * scale + k) * ScreenWidth + OffsetX;
-      for (uint32_t x = area.LeftColumn; x <= area.RightColumn; x++) {
-        Pixel* block = row + x * scale;
-        for (uint32_t j = 0; j < scale; j++) block[j] = colors[x];
-      }
+    const uint8_t* source = LcdBuffer + area.LeftColumn * LcdHeight + y;
+    Pixel* out = scaled;
+    for (uint32_t x = 0; x < columns; x++, source += LcdHeight) {
+      const Pixel color = colorOf(*source);
+      for (uint32_t j = 0; j < scale; j++) *out++ = color;
     }
+    Pixel* row = pixels + size_t(OffsetY + y * scale) * ScreenWidth + OffsetX + area.LeftColumn * scale;
+    for (uint32_t k = 0; k < scale; k += step) std::memcpy(row + size_t(k) * ScreenWidth, scaled, columns * scale * sizeof(Pixel));
   }
 }
 
