@@ -465,3 +465,31 @@ TEST_F(RenderTest, MatchesAPlainModelOnRandomScenes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program writes the scene through the memory bus; the renderer then reads what it left.
+TEST(RenderProgramTest, SceneWrittenByAProgram) {
+  TestCart cart;
+  for (uint16_t row = 0; row < 8; row++) {  // tile 1: every row "11332200"
+    cart.StoreByte(uint16_t(0x8010 + 2 * row), 0xF0);
+    cart.StoreByte(uint16_t(0x8011 + 2 * row), 0x3C);
+  }
+  cart.StoreByte(0x9800, 1).StoreByte(0x981F, 1);    // map columns 0 and 31 of row 0
+  cart.StoreByte(0xFF43, 252);                       // SCX
+  cart.StoreByte(0xFF47, 0xE4);                      // BGP
+  cart.StoreByte(0xFE00, 16).StoreByte(0xFE01, 8 + 20).StoreByte(0xFE02, 1).StoreByte(0xFE03, SpriteFlipX);
+  cart.StoreByte(0xFF48, 0x1B);                      // OBP0 reversed
+  cart.StoreByte(0xFF40, 0x93);                      // LCDC: display, background, sprites, 0x8000
+  const uint16_t loop = uint16_t(cart.Here);
+  cart.LoopForever();
+  InstallCart(cart.Build());
+  ASSERT_TRUE(RunUntilPc(loop));
+  RenderLines(0, 0);
+  // Columns 0..3: the right half of map column 31; 4..11 map column 0; 20..27 the mirrored
+  // sprite, colours "00223311" through OBP0 0x1B (colours 1, 2, 3 as shades 2, 1, 0).
+  EXPECT_EQ(LcdLineText(0, 0, 12), "220011332200");
+  EXPECT_EQ(LcdLineText(0, 20, 8), "00110022");
+}
+
+}  // namespace
