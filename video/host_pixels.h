@@ -7,7 +7,7 @@
 // Whether the scaled emulated screen lies inside the open mode (it does for every mode of the
 // table; the check keeps a later change of the settings from writing past the framebuffer).
 inline bool ScaledScreenFits() {
-  return ScreenOpen && ScreenScale >= 1 && uint64_t(OffsetX) + LcdWidth * ScreenScale <= ScreenWidth &&
+  return ScreenOpen && ScreenScale >= 1 && ScreenScale <= MaxScreenScale && uint64_t(OffsetX) + LcdWidth * ScreenScale <= ScreenWidth &&
          uint64_t(OffsetY) + LcdHeight * ScreenScale <= ScreenHeight;
 }
 
