@@ -29,10 +29,11 @@ SAVE_STARTS     EQU CART_RAM + 4        ; starts, 4 BCD digits, low byte first
 SAVE_PRESSES    EQU CART_RAM + 6        ; presses of A, 4 BCD digits, low byte first
 RAM_ENABLE      EQU $0A
 
-; ---- Tiles: 0 blank, 1-3 graphics, 32-90 the font (tile number = character code)
+; ---- Tiles: 0 blank, 1-11 graphics, 32-90 the font (tile number = character code)
 TILE_BALL       EQU 1
 TILE_PATTERN    EQU 2
 TILE_EDGE       EQU 3
+TILE_FRAME      EQU 4                   ; 4-11: corners and sides of a frame, see DrawBox
 
 ; ---- Screen
 MAP_WIDTH       EQU 32
@@ -167,7 +168,7 @@ ClearShadowOam:
         xor a
         jp FillBytes
 
-; The graphics tiles 1-3, and the font as tiles 32-90 with both bit planes set (colour 3).
+; The graphics tiles 1-11, and the font as tiles 32-90 with both bit planes set (colour 3).
 LoadTiles:
         ld hl, GraphicsTiles
         ld de, VRAM + TILE_BALL * 16
@@ -188,8 +189,8 @@ LoadTiles:
         jr nz, .font
         ret
 
-; The background: the pattern everywhere, then the texts of ScreenTexts; the window: the
-; edge line and the status text.
+; The background: the pattern everywhere, the framed boxes of ScreenBoxes and the texts of
+; ScreenTexts; the window: the edge line and the status text.
 DrawScreen:
         ld hl, TILE_MAP_0
         ld bc, MAP_WIDTH * SCREEN_ROWS
@@ -199,8 +200,27 @@ DrawScreen:
         ld bc, 20
         ld a, TILE_EDGE
         call FillBytes
+        ld hl, ScreenBoxes
+.box:
+        ld a, (hl+)             ; map address of the top left corner, low byte first
+        ld e, a
+        ld a, (hl+)
+        ld d, a
+        or e
+        jr z, .texts
+        ld a, (hl+)             ; inner width
+        ld b, a
+        ld a, (hl+)             ; inner height
+        ld c, a
+        push hl
+        ld h, d
+        ld l, e
+        call DrawBox
+        pop hl
+        jr .box
+.texts:
         ld hl, ScreenTexts
-.next:
+.text:
         ld a, (hl+)             ; map address, low byte first; 0 ends the list
         ld e, a
         ld a, (hl+)
@@ -208,7 +228,48 @@ DrawScreen:
         or e
         ret z
         call DrawText
-        jr .next
+        jr .text
+
+; Draws a frame at map address HL around B x C blank tiles.
+DrawBox:
+        ld de, FrameTop
+        call DrawBoxRow
+.inner:
+        ld de, FrameMiddle
+        call DrawBoxRow
+        dec c
+        jr nz, .inner
+        ld de, FrameBottom
+        ; fall through: the last row
+
+; Draws one row of a box at HL: the tile at DE, B times the tile at DE + 1, the tile at
+; DE + 2; HL moves to the same column one row down.
+DrawBoxRow:
+        push hl
+        ld a, (de)
+        ld (hl+), a
+        inc de
+        ld a, (de)
+        push bc
+.fill:
+        ld (hl+), a
+        dec b
+        jr nz, .fill
+        pop bc
+        inc de
+        ld a, (de)
+        ld (hl), a
+        pop hl
+        ld de, MAP_WIDTH
+        add hl, de
+        ret
+
+FrameTop:
+        DB TILE_FRAME, TILE_FRAME + 1, TILE_FRAME + 2
+FrameMiddle:
+        DB TILE_FRAME + 3, " ", TILE_FRAME + 4
+FrameBottom:
+        DB TILE_FRAME + 5, TILE_FRAME + 6, TILE_FRAME + 7
 
 ; Copies the zero-terminated text at HL to the map at DE; HL ends after the zero.
 DrawText:
@@ -402,30 +463,32 @@ MoveBall:
 
 ; ---- Data
 
-; Background texts: map address, then the text, zero-terminated; a zero address ends.
+; Framed boxes: map address of the top left corner, inner width and height; 0 ends.
+ScreenBoxes:
+        DW TILE_MAP_0 + 0 * MAP_WIDTH + 3
+        DB 12, 1
+        DW TILE_MAP_0 + 4 * MAP_WIDTH + 0
+        DB 18, 8
+        DW 0
+
+; Texts: map address, then the text, zero-terminated; a zero address ends.
 ScreenTexts:
         DW TILE_MAP_0 + 1 * MAP_WIDTH + 4
         DB " LUMO  DEMO ", 0
-        DW TILE_MAP_0 + 4 * MAP_WIDTH + 1
-        DB "                  ", 0
-        DW TILE_MAP_0 + 5 * MAP_WIDTH + 1
-        DB " MOVE THE BALL    ", 0
-        DW TILE_MAP_0 + 6 * MAP_WIDTH + 1
-        DB " WITH THE PAD.    ", 0
-        DW TILE_MAP_0 + 7 * MAP_WIDTH + 1
-        DB " B: FASTER        ", 0
-        DW TILE_MAP_0 + 8 * MAP_WIDTH + 1
-        DB " A: COUNT         ", 0
-        DW TILE_MAP_0 + 9 * MAP_WIDTH + 1
-        DB " SELECT: CLEAR    ", 0
-        DW TILE_MAP_0 + 10 * MAP_WIDTH + 1
-        DB "                  ", 0
-        DW TILE_MAP_0 + 11 * MAP_WIDTH + 1
-        DB " THE COUNTS STAY  ", 0
-        DW TILE_MAP_0 + 12 * MAP_WIDTH + 1
-        DB " IN BATTERY RAM.  ", 0
-        DW TILE_MAP_0 + 13 * MAP_WIDTH + 1
-        DB "                  ", 0
+        DW TILE_MAP_0 + 5 * MAP_WIDTH + 2
+        DB "MOVE THE BALL", 0
+        DW TILE_MAP_0 + 6 * MAP_WIDTH + 2
+        DB "WITH THE PAD.", 0
+        DW TILE_MAP_0 + 7 * MAP_WIDTH + 2
+        DB "B: FASTER", 0
+        DW TILE_MAP_0 + 8 * MAP_WIDTH + 2
+        DB "A: COUNT", 0
+        DW TILE_MAP_0 + 9 * MAP_WIDTH + 2
+        DB "SELECT: CLEAR", 0
+        DW TILE_MAP_0 + 11 * MAP_WIDTH + 2
+        DB "THE COUNTS STAY", 0
+        DW TILE_MAP_0 + 12 * MAP_WIDTH + 2
+        DB "IN BATTERY RAM.", 0
         DW STATUS_TEXT
         DB " STARTS 0000  A 0000", 0
         DW 0
@@ -455,6 +518,78 @@ GraphicsTiles:
         DB $00, $00      ; ........
         DB $00, $00      ; ........
         DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+; Tile 4, frame corner top left
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $07, $07      ; .....333
+        DB $08, $08      ; ....3...
+        DB $10, $10      ; ...3....
+        DB $10, $10      ; ...3....
+        DB $10, $10      ; ...3....
+; Tile 5, frame top
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $FF, $FF      ; 33333333
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+; Tile 6, frame corner top right
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $E0, $E0      ; 333.....
+        DB $10, $10      ; ...3....
+        DB $08, $08      ; ....3...
+        DB $08, $08      ; ....3...
+        DB $08, $08      ; ....3...
+; Tile 7, frame left
+        DB $10, $10      ; ...3....
+        DB $10, $10      ; ...3....
+        DB $10, $10      ; ...3....
+        DB $10, $10      ; ...3....
+        DB $10, $10      ; ...3....
+        DB $10, $10      ; ...3....
+        DB $10, $10      ; ...3....
+        DB $10, $10      ; ...3....
+; Tile 8, frame right
+        DB $08, $08      ; ....3...
+        DB $08, $08      ; ....3...
+        DB $08, $08      ; ....3...
+        DB $08, $08      ; ....3...
+        DB $08, $08      ; ....3...
+        DB $08, $08      ; ....3...
+        DB $08, $08      ; ....3...
+        DB $08, $08      ; ....3...
+; Tile 9, frame corner bottom left
+        DB $10, $10      ; ...3....
+        DB $10, $10      ; ...3....
+        DB $10, $10      ; ...3....
+        DB $08, $08      ; ....3...
+        DB $07, $07      ; .....333
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+; Tile 10, frame bottom
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $FF, $FF      ; 33333333
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+        DB $00, $00      ; ........
+; Tile 11, frame corner bottom right
+        DB $08, $08      ; ....3...
+        DB $08, $08      ; ....3...
+        DB $08, $08      ; ....3...
+        DB $10, $10      ; ...3....
+        DB $E0, $E0      ; 333.....
         DB $00, $00      ; ........
         DB $00, $00      ; ........
         DB $00, $00      ; ........
