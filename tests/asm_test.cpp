@@ -232,6 +232,8 @@ TEST(AsmErrors, MessagesNameTheFileAndLine) {
       {"  DB (1\n", "test.asm:1: error: '(' without ')'"},
       {"  DB 1 +\n", "test.asm:1: error: expression expected"},
       {"  ld a,b,c\n", "test.asm:1: error: LD takes at most two operands"},
+      {"  ld a,(hl]\n", "test.asm:1: error: '(' closed by ']'"},
+      {"  ld a,(h l)\n", "test.asm:1: error: register or condition 'h' in an expression"},
       {"  ld a,b c\n", "test.asm:1: error: register or condition 'b' in an expression"},
       {"  DB b\n", "test.asm:1: error: register or condition 'b' in an expression"},
       {"X: EQU 1\n", "test.asm:1: error: EQU needs a name before it, on the same line, without a colon"},

@@ -213,16 +213,20 @@ bool ClassifyOperand(TokenRange range, Operand& operand) {
     if (t->Kind == TokOpen) depth++;
     if (t->Kind == TokClose && --depth == 0) return true;
   }
+  if ((first->Text == "(") != (last->Text == ")")) {
+    AsmError("'" + first->Text + "' closed by '" + last->Text + "'");
+    return false;
+  }
   TokenRange inner{first + 1, last};
-  std::string innerText;
-  for (const Token* t = inner.Begin; t < inner.End; t++) innerText += UpperCase(t->Text);
-  bool simple = true;
-  for (const Token* t = inner.Begin; t < inner.End; t++)
-    if (t->Kind != TokName && t->Kind != TokOp) simple = false;
-  if (simple && (innerText == "BC" || innerText == "DE" || innerText == "HL" || innerText == "C" ||
-                 innerText == "HL+" || innerText == "HL-" || innerText == "HLI" || innerText == "HLD")) {
+  // (BC) (DE) (HL) (C) (HLI) (HLD), and (HL+) (HL-) as a name and a sign.
+  std::string name = inner.Begin->Kind == TokName ? UpperCase(inner.Begin->Text) : "";
+  bool single = inner.Size() == 1 &&
+                (name == "BC" || name == "DE" || name == "HL" || name == "C" || name == "HLI" || name == "HLD");
+  bool withSign = inner.Size() == 2 && name == "HL" && inner.Begin[1].Kind == TokOp &&
+                  (inner.Begin[1].Text == "+" || inner.Begin[1].Text == "-");
+  if (single || withSign) {
     operand.Kind = OperandMemoryRegister;
-    operand.Name = innerText == "HLI" ? "HL+" : innerText == "HLD" ? "HL-" : innerText;
+    operand.Name = withSign ? "HL" + inner.Begin[1].Text : name == "HLI" ? "HL+" : name == "HLD" ? "HL-" : name;
     return true;
   }
   // ($FF00+C)
