@@ -345,6 +345,29 @@ TEST(AsmCartridge, BuiltCartridgesHaveValidHeaders) {
   }
 }
 
+TEST(AsmOutput, BinaryAndCppArrayFiles) {
+  ScopedTempDir dir;
+  const std::vector<uint8_t> image = {0x00, 0x01, 0xFE, 0xFF, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
+                                      0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0, 0xD0};
+  ASSERT_TRUE(WriteBinaryFile("image.bin", image));
+  EXPECT_EQ(ReadFile("image.bin"), image);
+  ASSERT_TRUE(WriteCppArrayFile("image.cpp", image, "TestImage", "core/machine.h", "test.asm"));
+  std::vector<uint8_t> bytes = ReadFile("image.cpp");
+  std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text,
+            "// Assembled by gbasm from test.asm; edit that file, not this one.\n"
+            "#include \"core/machine.h\"\n"
+            "\n"
+            "extern const uint8_t TestImage[17];\n"
+            "const uint8_t TestImage[17] = {\n"
+            "    /* 0x0000 */ 0x00, 0x01, 0xFE, 0xFF, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0,\n"
+            "    /* 0x0010 */ 0xD0,\n"
+            "};\n");
+  // A file that cannot be made leaves nothing behind.
+  EXPECT_FALSE(WriteBinaryFile("missing/image.bin", image));
+  EXPECT_FALSE(std::ifstream("missing/image.bin.tmp").good());
+}
+
 TEST(AsmStartup, StartupImageEndsWithTheUnmappingWrite) {
   EXPECT_EQ(StartupImage[0xFE], 0xE0);  // LDH (a8),A
   EXPECT_EQ(StartupImage[0xFF], 0x50);
