@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/bus.h"
+#include "core/lcd.h"
+#include "core/machine.h"
+#include "host/headless.h"
+#include "tests/support/cartbuilder.h"
+#include "tests/support/timing_steps.h"
+
+namespace {
+
+constexpr uint32_t StepsPerFrame = CyclesPerFrame / 4;
+
+class LcdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallCart(TestCart().Build());
+    NoSpeedLimit = 1;
+  }
+  uint8_t& Reg(IoReg reg) { return Io(reg); }
+  uint8_t Mode() { return Io(RegSTAT) & 0x03; }
+};
+
+TEST_F(LcdTest, LyRunsThroughTheFrameAndVBlankBeginsWithLine144) {
+  AdvanceToFrameStart();
+  std::vector<uint8_t> lines;
+  uint32_t vblankRequests = 0;
+  for (uint32_t frame = 0; frame < 3; frame++) {
+    for (uint32_t i = 0; i < StepsPerFrame; i++) {
+      Reg(RegIF) = 0;
+      AdvanceSteps(4);
+      if (Reg(RegIF) & IntVBlank) {
+        vblankRequests++;
+        EXPECT_EQ(Machine.FrameCycles, VBlankStartCycle);
+        EXPECT_EQ(Reg(RegLY), 144);
+      }
+      ASSERT_EQ(Reg(RegLY), Machine.FrameCycles / CyclesPerLine);
+      ASSERT_EQ(Mode() == 1, Machine.FrameCycles >= VBlankStartCycle) << Machine.FrameCycles;
+      if (lines.empty() || lines.back() != Reg(RegLY)) lines.push_back(Reg(RegLY));
+    }
+  }
+  EXPECT_EQ(vblankRequests, 3u);
+  ASSERT_EQ(lines.size(), 3u * 154 + 1);  // the last step begins the next frame
+  for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(lines[i], i % 154);
+}
+
+TEST_F(LcdTest, ModesFollowTheLinePosition) {
+  AdvanceToFrameStart();
+  for (uint32_t i = 0; i < StepsPerFrame; i++) {
+    AdvanceSteps(4);
+    if (Machine.FrameCycles >= VBlankStartCycle) continue;
+    uint32_t position = Machine.LineCycles;
+    uint8_t expected = position <= 80 ? 2 : position <= 172 ? 3 : 0;
+    ASSERT_EQ(Mode(), expected) << "line position " << position;
+  }
+}
+
+TEST_F(LcdTest, ModeRequestsComeOncePerVisibleLineAndNeverForVBlank) {
+  struct Case {
+    uint8_t StatSelect;
+    uint32_t RequestsPerFrame;
+  };
+  // LineCycles runs 4 cycles ahead of the frame after the wrap, so mode 2 is entered once more
+  // just before V-blank begins.
+  for (Case c : {Case{0x08, 144}, Case{0x20, 145}, Case{0x28, 289}, Case{0x10, 0}, Case{0x00, 0}}) {
+    Reg(RegLYC) = 200;  // never equal
+    Reg(RegSTAT) = uint8_t((Reg(RegSTAT) & 0x07) | c.StatSelect);
+    AdvanceToFrameStart();
+    uint32_t requests = 0;
+    for (uint32_t i = 0; i < StepsPerFrame; i++) {
+      Reg(RegIF) = 0;
+      AdvanceSteps(4);
+      if (Reg(RegIF) & IntLcdStat) requests++;
+    }
+    EXPECT_EQ(requests, c.RequestsPerFrame) << "STAT select " << int(c.StatSelect);
+  }
+}
+
+TEST_F(LcdTest, CoincidenceRequestRepeatsAfterEveryInstructionOfTheLine) {
+  Reg(RegLYC) = 0x90;
+  Reg(RegSTAT) = 0x40;
+  AdvanceToFrameStart();
+  uint32_t requests = 0;
+  for (uint32_t i = 0; i < StepsPerFrame; i++) {
+    Reg(RegIF) = 0;  // the game clears it every time
+    AdvanceSteps(4);
+    bool onLine = Reg(RegLY) == 0x90;
+    ASSERT_EQ((Reg(RegIF) & IntLcdStat) != 0, onLine);
+    ASSERT_EQ((Reg(RegSTAT) & 0x04) != 0, onLine);
+    requests += onLine;
+  }
+  EXPECT_EQ(requests, CyclesPerLine / 4);
+}
+
+TEST_F(LcdTest, EachVisibleLineIsHandedToTheRendererOnceOnEnteringMode3) {
+  AdvanceToFrameStart();  // the last frame ended on line 143, so line 0 is new again
+  for (uint32_t frame = 0; frame < 2; frame++) {
+    std::vector<uint8_t> rendered;
+    for (uint32_t i = 0; i < StepsPerFrame; i++) {
+      uint8_t modeBefore = Mode();
+      uint8_t lastBefore = Machine.LastRenderedLine;
+      AdvanceSteps(4);
+      if (Machine.LastRenderedLine != lastBefore) {
+        EXPECT_EQ(Mode(), 3);
+        EXPECT_NE(modeBefore, 3);
+        EXPECT_EQ(Machine.LineCycles, 84u);  // the first step past position 80
+        rendered.push_back(Machine.LastRenderedLine);
+      }
+    }
+    ASSERT_EQ(rendered.size(), 144u);
+    for (uint32_t line = 0; line < 144; line++) EXPECT_EQ(rendered[line], line);
+  }
+}
+
+TEST_F(LcdTest, LineCyclesStandStillInVBlankAndRunAheadAfterTheWrap) {
+  AdvanceToFrameStart();
+  AdvanceSteps(4, VBlankStartCycle / 4);
+  uint32_t frozen = Machine.LineCycles;
+  AdvanceSteps(4, 100);
+  EXPECT_EQ(Machine.LineCycles, frozen);
+  // Bring the frame to 70,212, then a 24-cycle instruction wraps it to 12 and the line to 36.
+  AdvanceSteps(4, (CyclesPerFrame - 12 - Machine.FrameCycles) / 4);
+  ASSERT_EQ(Machine.FrameCycles, CyclesPerFrame - 12);
+  AdvanceSteps(24);
+  EXPECT_EQ(Machine.FrameCycles, 12u);
+  EXPECT_EQ(Machine.LineCycles, 36u);
+  AdvanceSteps(4, 200);
+  EXPECT_EQ(Machine.LineCycles, (Machine.FrameCycles + 24) % CyclesPerLine);
+}
+
+TEST_F(LcdTest, WrittenLyReadsZeroUntilTheNextLineBegins) {
+  AdvanceToFrameStart();
+  AdvanceSteps(4, 3 * CyclesPerLine / 4 + 10);  // inside line 3
+  ASSERT_EQ(Reg(RegLY), 3);
+  WriteByte(0xFF44, 0x55);
+  AdvanceSteps(4, 10);
+  EXPECT_EQ(Reg(RegLY), 0);
+  AdvanceSteps(4, CyclesPerLine / 4);
+  EXPECT_EQ(Reg(RegLY), 4);
+}
+
+TEST_F(LcdTest, SwitchedOffLcdHoldsLyAtZeroButKeepsModesAndVBlank) {
+  AdvanceToFrameStart();
+  AdvanceSteps(4, 1000);
+  Reg(RegLCDC) = 0x11;
+  Reg(RegSTAT) = uint8_t(Reg(RegSTAT) | 0x04);  // coincidence flag as it stood
+  Reg(RegLYC) = 0;
+  uint8_t lastRendered = Machine.LastRenderedLine;
+  uint8_t currentLine = Machine.CurrentLine;
+  AdvanceToFrameStart();
+  uint32_t presentedBefore = FramesPresented;
+  uint32_t vblankRequests = 0;
+  uint32_t modeChanges = 0;
+  for (uint32_t i = 0; i < 2 * StepsPerFrame; i++) {
+    Reg(RegIF) = 0;
+    Reg(RegLY) = 0x20;  // even a stray value is put back at once
+    uint8_t mode = Mode();
+    AdvanceSteps(4);
+    ASSERT_EQ(Reg(RegLY), 0);
+    vblankRequests += (Reg(RegIF) & IntVBlank) != 0;
+    modeChanges += Mode() != mode;
+  }
+  EXPECT_EQ(vblankRequests, 2u);
+  EXPECT_EQ(modeChanges, 2u * (3 * 144 + 2));  // three per line, the early mode 2, V-blank
+  EXPECT_EQ(Machine.LastRenderedLine, lastRendered);
+  EXPECT_EQ(Machine.CurrentLine, currentLine);
+  EXPECT_EQ(Reg(RegSTAT) & 0x04, 0x04);
+  EXPECT_EQ(FramesPresented - presentedBefore, 2u);
+}
+
+TEST_F(LcdTest, FrameSkipPresentsOneFrameInThree) {
+  FrameSkip = 3;
+  SkipCounter = 1;
+  NoSpeedLimit = 0;
+  std::vector<uint32_t> presented;
+  std::vector<uint32_t> sleeps;
+  for (uint32_t frame = 0; frame < 9; frame++) {
+    uint32_t sleptBefore = Headless.SleepCalls;
+    AdvanceSteps(4, StepsPerFrame);
+    presented.push_back(FramesPresented);
+    sleeps.push_back(Headless.SleepCalls - sleptBefore);
+  }
+  EXPECT_EQ(presented, (std::vector<uint32_t>{0, 0, 1, 1, 1, 2, 2, 2, 3}));
+  // Only presented frames wait for the host clock.
+  for (uint32_t frame = 0; frame < 9; frame++) EXPECT_EQ(sleeps[frame] > 0, frame % 3 == 2) << frame;
+}
+
+}  // namespace
