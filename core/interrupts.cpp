@@ -6,6 +6,7 @@
 
 #include "core/bus.h"
 #include "core/machine.h"
+#include "host/host.h"
 
 InputLatches Input;
 
@@ -42,6 +43,7 @@ void SerialStub() {
   const uint8_t sc = io[RegSC];
   if (!(sc & SerialStart)) return;
   if (sc & SerialInternalClock) {
+    HostSerialSent(io[RegSB]);
     io[RegSB] = SerialNoPartner;
     io[RegIF] |= IntSerial;
   }

@@ -3,6 +3,7 @@
 
 #include "core/machine.h"
 #include "core/timer.h"
+#include "host/host.h"
 #include "video/render.h"
 
 namespace {
@@ -65,6 +66,7 @@ void TickLcd() {
     if (mode == ModeVBlank) return;
     SetMode(stat, ModeVBlank);  // no LCD status request on entering V-blank
     io[RegIF] |= IntVBlank;
+    HostFrameStarted();
     EndFrame();
     return;
   }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "core/bus.h"
 #include "core/interrupts.h"
 #include "core/machine.h"
+#include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 
 namespace {
@@ -36,6 +38,8 @@ TEST_F(InterruptsTest, SerialTransfersEndAtOnceWithNothingConnected) {
     EXPECT_EQ(Reg(RegIF), c.IfAfter) << std::hex << int(c.Sc);
     EXPECT_EQ(Reg(RegSC), c.ScAfter) << std::hex << int(c.Sc);
   }
+  // The byte sent is reported to the host for each internally clocked transfer.
+  EXPECT_EQ(Headless.SerialBytes, (std::vector<uint8_t>{0x5A, 0x5A}));
 }
 
 TEST_F(InterruptsTest, JoypadShowsTheHeldButtonsOfTheSelectedRow) {

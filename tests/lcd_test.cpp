@@ -183,6 +183,7 @@ TEST_F(LcdTest, FrameSkipPresentsOneFrameInThree) {
     sleeps.push_back(Headless.SleepCalls - sleptBefore);
   }
   EXPECT_EQ(presented, (std::vector<uint32_t>{0, 0, 1, 1, 1, 2, 2, 2, 3}));
+  EXPECT_EQ(Headless.FramesStarted, 9u);  // the host hears of every V-blank, skipped or not
   // Only presented frames wait for the host clock.
   for (uint32_t frame = 0; frame < 9; frame++) EXPECT_EQ(sleeps[frame] > 0, frame % 3 == 2) << frame;
 }
