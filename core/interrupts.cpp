@@ -58,10 +58,10 @@ void ComposeJoypad() {
   const Button* row = selection == JoypadDirectionRow ? DirectionRowButtons
                       : selection == JoypadButtonRow  ? ButtonRowButtons
                                                       : nullptr;
-  m.JoypadNibble = JoypadReleased;
+  uint8_t held = 0;
   if (row)
-    for (int i = 0; i < 4; i++)
-      if (Input.ButtonState[row[i]]) m.JoypadNibble &= uint8_t(~(0x08 >> i));
+    for (int i = 0; i < 4; i++) held |= uint8_t((Input.ButtonState[row[i]] != 0) << (3 - i));
+  m.JoypadNibble = JoypadReleased & uint8_t(~held);
   p1 = uint8_t((p1 & 0xF0) | m.JoypadNibble);
   m.LastJoypadNibble = m.JoypadNibble;
 }
