@@ -4,7 +4,7 @@
 
 #include <bit>
 
-#include "core/bus.h"
+#include "core/cpu.h"
 #include "core/machine.h"
 #include "host/host.h"
 
@@ -27,12 +27,6 @@ constexpr Button DirectionRowButtons[4] = {ButtonDown, ButtonUp, ButtonLeft, But
 constexpr Button ButtonRowButtons[4] = {ButtonStart, ButtonSelect, ButtonB, ButtonA};
 
 constexpr uint8_t InterruptBitsMask = 0x1F;
-
-// The address bus is 16 bits wide: SP wraps from 0x0000 to 0xFFFF as in the processor's pushes.
-void PushByte(uint8_t value) {
-  Machine.SP = (Machine.SP - 1) & 0xFFFF;
-  WriteByte(uint16_t(Machine.SP), value);
-}
 
 }  // namespace
 
@@ -76,8 +70,7 @@ void DispatchInterrupt() {
     m.Halted = 0;
     m.PC++;
   }
-  PushByte(uint8_t(m.PC >> 8));
-  PushByte(uint8_t(m.PC & 0xFF));
+  PushWord(uint16_t(m.PC));
   m.IME = 0;
   const int bit = std::countr_zero(pendingInterrupts);  // lowest bit: highest priority
   m.PC = InterruptVectors[bit];

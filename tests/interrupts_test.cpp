@@ -5,6 +5,7 @@
 
 #include "core/bus.h"
 #include "core/interrupts.h"
+#include "core/lcd.h"
 #include "core/machine.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
@@ -160,3 +161,98 @@ TEST_F(DispatchTest, PushGoesThroughTheHiscoreGuard) {
 }
 
 }  // namespace
+
+// Small programs run through the real processor and the main loop's per-turn steps.
+class InterruptProgramTest : public ::testing::Test {
+ protected:
+  void Install(TestCart& cart) {
+    InstallCart(cart.Build());
+    NoSpeedLimit = 1;
+  }
+  static uint16_t StackTop() { return uint16_t(ReadByte(uint16_t(Machine.SP)) | ReadByte(uint16_t(Machine.SP + 1)) << 8); }
+};
+
+TEST_F(InterruptProgramTest, TimerWakesAHaltAndTheHandlerReturnsToTheNextInstruction) {
+  TestCart cart;
+  // Starting the timer steps TIMA to 0xFF; the third HALT step overflows it.
+  cart.StoreByte(0xFFFF, IntTimer).StoreByte(0xFF05, 0xFE).StoreByte(0xFF07, 0x05).Ei();
+  const uint16_t halt = uint16_t(cart.Here);
+  cart.Halt().LdA(0x77).LoopForever();
+  cart.At(0x0050).StoreByte(0xC000, 0x55).Reti();
+  Install(cart);
+
+  ASSERT_TRUE(RunUntilPc(halt, 100));
+  RunTurns(2);
+  EXPECT_EQ(Machine.Halted, 1);
+  EXPECT_EQ(Machine.PC, halt);
+  RunTurns(1);
+  ASSERT_EQ(Machine.PC, 0x0050u);
+  EXPECT_EQ(Machine.Halted, 0);
+  EXPECT_EQ(Machine.IME, 0);
+  EXPECT_EQ(StackTop(), halt + 1);
+  EXPECT_EQ(Io(RegIF) & IntTimer, 0);
+  ASSERT_TRUE(RunUntilPc(uint16_t(halt + 1), 100));
+  EXPECT_EQ(Machine.IME, 1);
+  EXPECT_EQ(Machine.WorkRam[0], 0x55);
+  RunTurns(1);
+  EXPECT_EQ(Machine.A, 0x77);
+}
+
+TEST_F(InterruptProgramTest, EiAndRetiTakePendingInterruptsInTheirOwnTurn) {
+  TestCart cart;
+  cart.LdA(0x05).LdMemA(0xFFFF).LdMemA(0xFF0F);
+  const uint16_t ei = uint16_t(cart.Here);
+  cart.Ei().Nop().LoopForever();
+  cart.At(0x0040).Reti();
+  cart.At(0x0050).StoreByte(0xC000, 0x99).Reti();
+  Install(cart);
+
+  ASSERT_TRUE(RunUntilPc(ei, 100));
+  RunTurns(1);  // EI, then the V-blank dispatch
+  EXPECT_EQ(Machine.PC, 0x0040u);
+  EXPECT_EQ(Io(RegIF), IntTimer);
+  EXPECT_EQ(StackTop(), ei + 1);
+  uint64_t cycles = Machine.TotalCycles;
+  RunTurns(1);  // RETI, then the timer dispatch with the same return address
+  EXPECT_EQ(Machine.PC, 0x0050u);
+  EXPECT_EQ(Io(RegIF), 0);
+  EXPECT_EQ(StackTop(), ei + 1);
+  EXPECT_EQ(Machine.IME, 0);
+  EXPECT_EQ(Machine.TotalCycles, cycles + 8);  // only the RETI took time
+  ASSERT_TRUE(RunUntilPc(uint16_t(ei + 1), 100));
+  EXPECT_EQ(Machine.WorkRam[0], 0x99);
+}
+
+TEST_F(InterruptProgramTest, HaltLoopIsWokenOncePerTimerOverflow) {
+  TestCart cart;
+  cart.StoreByte(0xFF06, 0xF0).StoreByte(0xFF05, 0xF0).StoreByte(0xFFFF, IntTimer);
+  cart.StoreByte(0xFF07, 0x05);  // an overflow every 16 x 16 cycles
+  cart.Emit({0x06, 0x00, 0x0E, 0x00}).Ei();                                           // LD B,0; LD C,0
+  cart.Halt().Emit({0x0C, 0x18, 0xFC});                                               // HALT; INC C; JR -4
+  cart.At(0x0050).Emit({0x04}).Reti();                                                // INC B; RETI
+  Install(cart);
+  while (Machine.TotalCycles < 100 * 256) RunTurns(1);
+  EXPECT_GE(Machine.B, 98);
+  EXPECT_LE(Machine.B, 100);
+  EXPECT_EQ(Machine.C, Machine.B);
+}
+
+TEST_F(InterruptProgramTest, ProgramsSeeTheSerialStubAndTheJoypadRowTheyJustSelected) {
+  TestCart cart;
+  cart.StoreByte(0xFF01, 0x42).StoreByte(0xFF02, 0x81);
+  cart.LdAMem(0xFF02).LdMemA(0xC000).LdAMem(0xFF01).LdMemA(0xC001);
+  cart.StoreByte(0xFF00, 0x20).LdAMem(0xFF00).LdMemA(0xC002);
+  cart.StoreByte(0xFF00, 0x10).LdAMem(0xFF00).LdMemA(0xC003);
+  const uint16_t end = uint16_t(cart.Here);
+  cart.LoopForever();
+  Install(cart);
+  Input.ButtonState[ButtonDown] = 1;
+  Input.ButtonState[ButtonA] = 1;
+  ASSERT_TRUE(RunUntilPc(end, 100));
+  EXPECT_EQ(Machine.WorkRam[0], 0x01);  // SC after the transfer
+  EXPECT_EQ(Machine.WorkRam[1], 0xFF);  // SB: nothing answered
+  EXPECT_EQ(Io(RegIF) & IntSerial, IntSerial);
+  EXPECT_EQ(Headless.SerialBytes, (std::vector<uint8_t>{0x42}));
+  EXPECT_EQ(Machine.WorkRam[2], 0x27);
+  EXPECT_EQ(Machine.WorkRam[3], 0x1E);
+}

@@ -189,3 +189,22 @@ TEST_F(LcdTest, FrameSkipPresentsOneFrameInThree) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game that switches the LCD off reads LY = 0 and keeps getting V-blank interrupts.
+TEST(LcdProgramTest, SwitchedOffLcdStillInterruptsEveryFrame) {
+  TestCart cart;
+  cart.StoreByte(0xFF40, 0x11).StoreByte(0xFFFF, IntVBlank).Emit({0x06, 0x00}).Ei();  // LD B,0
+  const uint16_t loop = uint16_t(cart.Here);
+  cart.LdAMem(0xFF44).Emit({0xB7, 0x20, 0x03}).Jp(loop);  // OR A; JR NZ,+3; JP loop
+  cart.StoreByte(0xC000, 0xEE).LoopForever();             // reached only if LY was not 0
+  cart.At(0x0040).Emit({0x04}).Reti();                    // INC B; RETI
+  InstallCart(cart.Build());
+  NoSpeedLimit = 1;
+  while (Machine.TotalCycles < 5 * CyclesPerFrame) RunTurns(1);
+  EXPECT_EQ(Machine.WorkRam[0], 0x00);
+  EXPECT_EQ(Machine.B, 5);
+}
+
+}  // namespace

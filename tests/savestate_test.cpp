@@ -183,7 +183,6 @@ class StateFileTest : public SaveStateTest {
  protected:
   void SetUp() override {
     SaveStateTest::SetUp();
-    if (PerGameFileName(".sav").empty()) GTEST_SKIP() << "per-game file names are not available in this build";
     ASSERT_EQ(StateFileName(), ExpectedStateFile());
   }
   ScopedTempDir Dir;
