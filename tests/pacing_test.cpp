@@ -129,3 +129,16 @@ TEST_F(ScreenshotTriggerTest, SkippedFramesTakeNoScreenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PacingTest, PendingMessageOutlivesTheFrameThatShowsIt) {
+  NoSpeedLimit = 1;
+  OsdMessage = "GAME SAVED";
+  EndFrame();
+  EndFrame();
+  EXPECT_EQ(OsdMessage, "GAME SAVED");  // its expiry belongs to the main loop
+  EXPECT_EQ(FramesPresented, 2u);
+}
+
+}  // namespace
