@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/bus.h"
@@ -8,6 +9,8 @@
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/timing_steps.h"
+#include "tests/support/video_scene.h"
+#include "video/render.h"
 
 namespace {
 
@@ -168,6 +171,38 @@ TEST_F(LcdTest, SwitchedOffLcdHoldsLyAtZeroButKeepsModesAndVBlank) {
   EXPECT_EQ(Machine.CurrentLine, currentLine);
   EXPECT_EQ(Reg(RegSTAT) & 0x04, 0x04);
   EXPECT_EQ(FramesPresented - presentedBefore, 2u);
+}
+
+// Whether every pixel of LcdBuffer holds the shade.
+bool ScreenIs(uint8_t shade) {
+  for (uint8_t pixel : LcdBuffer)
+    if (pixel != shade) return false;
+  return true;
+}
+
+TEST_F(LcdTest, OnlyPresentedFramesAreDrawnLineByLine) {
+  PutSolidTile(TilesAt8000, 3);  // the whole background map shows tile 0: shade 3 under BGP 0xFC
+  AdvanceToFrameStart();
+  FrameSkip = 3;
+  for (uint32_t frame = 1; frame <= 6; frame++) {
+    std::fill(std::begin(LcdBuffer), std::end(LcdBuffer), ShadeNotDrawn);
+    AdvanceSteps(4, StepsPerFrame);
+    EXPECT_TRUE(ScreenIs(frame % 3 == 0 ? 3 : ShadeNotDrawn)) << "frame " << frame;
+  }
+}
+
+TEST_F(LcdTest, PresentedFramesOfASwitchedOffLcdAreBlank) {
+  PutSolidTile(TilesAt8000, 3);
+  AdvanceToFrameStart();
+  Reg(RegLCDC) = 0x11;
+  std::fill(std::begin(LcdBuffer), std::end(LcdBuffer), 2);
+  AdvanceSteps(4, StepsPerFrame);
+  EXPECT_TRUE(ScreenIs(0));
+  // A skipped frame is neither drawn nor blanked.
+  FrameSkip = 2;
+  std::fill(std::begin(LcdBuffer), std::end(LcdBuffer), 2);
+  AdvanceSteps(4, StepsPerFrame);
+  EXPECT_TRUE(ScreenIs(2));
 }
 
 TEST_F(LcdTest, FrameSkipPresentsOneFrameInThree) {

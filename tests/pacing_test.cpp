@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "host/headless.h"
+#include "host/host.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/timing_steps.h"
 #include "video/message.h"
@@ -88,6 +90,10 @@ class ScreenshotTriggerTest : public PacingTest {
     EndFrame();
     bool taken = LastScreenshotTime != last;
     EXPECT_EQ(taken, OsdMessage == "SCREENSHOT DONE!");
+    // The file is named after the ROM and the host's local date and time (2008-03-07 09:05:02).
+    const std::string file = "test_2008-03-07_090502.pcx";
+    EXPECT_EQ(taken, HostFileExists(file)) << clock;
+    std::remove(file.c_str());
     return taken;
   }
   ScopedTempDir Dir;  // screenshots are written to the current directory
