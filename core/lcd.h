@@ -1,5 +1,6 @@
 // LCD timing and frame pacing: the work after every instruction, LY and the STAT modes,
-// the LCD interrupts, one render per visible line, and the end of each frame.
+// the LCD interrupts, one render per visible line (core/lcd.cpp), and the end of each frame
+// with screenshots and the speed limiter (core/pacing.cpp).
 #pragma once
 #include <cstdint>
 #include <string>
