@@ -209,23 +209,26 @@ void PollInput() {
   }
 }
 
-void RunMainLoop() {
+bool RunTurn() {
   MachineState& m = Machine;
-  for (;;) {
-    CpuStep();
-    if (QuitRequest == QuitEnded) return;  // FatalStop inside the instruction
-    SerialStub();
-    if (m.TotalCycles > m.NextInputPoll) {
-      m.NextInputPoll += InputPollCycles;
-      PollInput();
-      if (QuitRequest == QuitEnded) return;
-    }
-    ComposeJoypad();
-    DispatchInterrupt();
-    UpdateFpsLine();
-    AgeMessage();
-    CheckCloseKey();
-    if (QuitRequest != QuitNone) break;
+  CpuStep();
+  if (QuitRequest == QuitEnded) return false;  // FatalStop inside the instruction
+  SerialStub();
+  if (m.TotalCycles > m.NextInputPoll) {
+    m.NextInputPoll += InputPollCycles;
+    PollInput();
+    if (QuitRequest == QuitEnded) return false;
+  }
+  ComposeJoypad();
+  DispatchInterrupt();
+  UpdateFpsLine();
+  AgeMessage();
+  CheckCloseKey();
+  return QuitRequest == QuitNone;
+}
+
+void RunMainLoop() {
+  while (RunTurn()) {
   }
   if (QuitRequest == QuitEnded) return;
   RunExitSequence();
