@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Drives the desktop program from outside: without a display it must refuse the screen mode
+# on the text console; under a virtual X display it must show its usage text and end on a key,
+# and run a cartridge (when one is given and exists) until Alt+F4 ends it through its exit
+# sequence. Usage: sdl_e2e.sh LUMO [ROM]
+set -u
+lumo=$1
+rom=${2:-}
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# Leaks inside the X and SDL libraries are not the program's; everything else stays checked.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# Waits up to $2 seconds for process $1 to end; its exit code, or fails when it does not end.
+wait_for_exit() {
+  local pid=$1 seconds=$2
+  for _ in $(seq $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      return $?
+    fi
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  fail "the program did not end within $seconds s"
+}
+
+window_of() {
+  timeout 10 xdotool search --sync --onlyvisible --name '^Lumo' 2>/dev/null | head -1
+}
+
+echo "== no display"
+out=$(cd "$work" && DISPLAY= WAYLAND_DISPLAY= timeout 20 "$lumo" game.gb)
+rc=$?
+[ $rc -eq 0 ] || fail "exit code $rc without a display"
+grep -qx "Resolution not supported by your graphic adapter!" <<<"$out" || fail "no mode message: $out"
+
+echo "== virtual display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+
+echo "== usage text, ended by a key"
+(cd "$work" && exec "$lumo") &
+pid=$!
+window=$(window_of)
+[ -n "$window" ] || fail "no window for the usage text"
+sleep 0.5
+xdotool key --window "$window" space
+wait_for_exit $pid 10
+rc=$?
+[ $rc -eq 0 ] || fail "exit code $rc after the usage text"
+
+if [ -n "$rom" ] && [ -f "$rom" ]; then
+  echo "== $(basename "$rom") until Alt+F4"
+  (cd "$work" && exec "$lumo" --showfps "$rom") &
+  pid=$!
+  window=$(window_of)
+  [ -n "$window" ] || fail "no window for the cartridge"
+  sleep 2
+  kill -0 $pid 2>/dev/null || fail "the program ended before Alt+F4"
+  xdotool key --window "$window" alt+F4
+  wait_for_exit $pid 10
+  rc=$?
+  [ $rc -eq 0 ] || fail "exit code $rc after Alt+F4"
+else
+  echo "== no cartridge at '$rom': the running part is left out"
+fi
+echo "PASS"
