@@ -1,4 +1,9 @@
+// Reading the ROM file: existence, size limits, the logo and the checksums.
 #include "cart/rom.h"
+
+#include "core/stop.h"
+#include "host/host.h"
+#include "video/message.h"
 
 const uint8_t CartridgeLogo[48] = {
     0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B, 0x03, 0x73, 0x00, 0x83, 0x00, 0x0C, 0x00, 0x0D,
@@ -11,8 +16,87 @@ std::string RomFileName;
 uint32_t RomCrc32 = 0;
 CartridgeInfo Cart;
 
-bool LoadRom(const std::string&) { return false; }
-uint32_t ComputeCrc32(const uint8_t*, size_t) { return 0; }
-uint8_t CheckRomChecksums(uint32_t) { return 0; }
-void DecodeCartridgeHeader() {}
-bool CheckCartridgeSupported() { return true; }
+namespace {
+
+constexpr uint32_t HeaderChecksumFirst = 0x0134;  // the header checksum sums 0x0134..0x014C
+constexpr uint32_t HeaderChecksumLast = 0x014C;
+
+// The part after the last "/", and of that the part after the last "\".
+std::string BareFileName(const std::string& path) {
+  std::string name = path;
+  size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  size_t backslash = name.find_last_of('\\');
+  if (backslash != std::string::npos) name = name.substr(backslash + 1);
+  return name;
+}
+
+// Stops with the size message when a length is outside the accepted range.
+bool RomSizeAccepted(uint64_t length) {
+  if (length < RomMinimumSize) {
+    FatalStop("ERROR: THE FILE IS TOO SMALL TO BE A VALID GAMEBOY ROM!", 0);
+    return false;
+  }
+  if (length > RomMaximumSize) {
+    FatalStop("ERROR: THE FILE IS TOO BIG TO BE A VALID GAMEBOY ROM!", 0);
+    return false;
+  }
+  return true;
+}
+
+bool LogoMatches(const std::vector<uint8_t>& image) {
+  for (uint32_t i = 0; i < sizeof CartridgeLogo; i++)
+    if (image[HeaderLogo + i] != CartridgeLogo[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool LoadRom(const std::string& path) {
+  RomFileName = BareFileName(path);
+  // A directory at the path exists but cannot be opened as a ROM.
+  if (!HostFileExists(path) && !HostDirectoryExists(path)) {
+    FatalStop("ERROR: THE SPECIFIED ROM FILE DOESN'T EXISTS!", 0);
+    return false;
+  }
+  int64_t length = HostFileLength(path);
+  if (length < 0) {
+    FatalStop("ERROR: THE SPECIFIED ROM FILE COULD NOT BE OPENED!", 0);
+    return false;
+  }
+  if (!RomSizeAccepted(uint64_t(length))) return false;
+
+  // One byte more than the limit is read, so that a file that grew since its length was
+  // taken is still refused by size and never read whole.
+  std::vector<uint8_t> image;
+  if (!HostReadFile(path, image, uint64_t(RomMaximumSize) + 1)) {
+    FatalStop("ERROR: THE SPECIFIED ROM FILE COULD NOT BE OPENED!", 0);
+    return false;
+  }
+  if (!RomSizeAccepted(image.size())) return false;
+  RomImage = std::move(image);
+
+  RomCrc32 = ComputeCrc32(RomImage.data(), RomImage.size());
+  if (!LogoMatches(RomImage)) {
+    FatalStop("ERROR: THE FILE IS NOT A VALID GAMEBOY ROM!", 0);
+    return false;
+  }
+  if (CheckRomChecksums(uint32_t(RomImage.size())) != 0)
+    OsdMessage = "WARNING: CHECKSUM ERROR!\nTHIS ROM IS PROBABLY CORRUPTED.";
+  return true;
+}
+
+uint8_t CheckRomChecksums(uint32_t length) {
+  uint8_t sum = 0;
+  for (uint32_t i = HeaderChecksumFirst; i <= HeaderChecksumLast; i++) sum = uint8_t(sum + RomByte(i));
+  if (RomByte(HeaderChecksum) != uint8_t(0xE7 - sum)) return 1;
+
+  if (length > RomImage.size()) length = uint32_t(RomImage.size());
+  uint16_t global = 0;
+  for (uint32_t i = 0; i < length; i++)
+    if (i != HeaderGlobalChecksum && i != HeaderGlobalChecksum + 1) global = uint16_t(global + RomImage[i]);
+  uint8_t verdict = 0;
+  if (RomByte(HeaderGlobalChecksum) != uint8_t(global >> 8)) verdict = 3;
+  if (RomByte(HeaderGlobalChecksum + 1) != uint8_t(global & 0xFF)) verdict = 2;
+  return verdict;
+}

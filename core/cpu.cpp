@@ -1,11 +1,76 @@
 #include "core/cpu.h"
 
+#include <cstdio>
+#include <string>
+
+#include "core/cpu_ops.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/stop.h"
 
-// Not written yet: every opcode acts as NOP.
+namespace {
+
+constexpr uint32_t AddressSpaceEnd = 0xFFFF;
+constexpr int ProgramCounterExitCode = 4;
+
+[[gnu::cold, gnu::noinline]] void ProgramCounterOverflow() {
+  FatalStop("FATAL ERROR: PROGRAM COUNTER (PC) EXCEEDED FFFF!\n\nEXECUTED " +
+                std::to_string(Machine.TotalCycles) + " CYCLES",
+            ProgramCounterExitCode);
+}
+
+// PC as four upper-case hexadecimal digits.
+std::string HexAddress(uint32_t pc) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", unsigned(pc & 0xFFFF));
+  return text;
+}
+
+std::string HexByte(uint8_t value) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", unsigned(value));
+  return text;
+}
+
+}  // namespace
+
 void CpuStep() {
-  Machine.PC++;
-  Machine.StepCycles = 4;
+  MachineState& m = Machine;
+  if (m.PC > AddressSpaceEnd) return ProgramCounterOverflow();
+  const uint8_t opcode = ReadByte(uint16_t(m.PC));
+  if (m.HaltBug) {  // the byte after HALT runs with PC one below it, so its handler reads it again
+    m.HaltBug = 0;
+    m.PC--;
+  }
+  const uint8_t cost = OpcodeCycles[opcode];
+  if (cost != 0) m.StepCycles = cost;
+  BaseOps[opcode]();
+  if (QuitRequest == QuitEnded) return;  // a fatal stop inside the instruction: unwind at once
   AfterInstruction();
+}
+
+void PushWord(uint16_t value) {
+  MachineState& m = Machine;
+  m.SP = (m.SP - 1) & 0xFFFF;
+  WriteByte(uint16_t(m.SP), uint8_t(value >> 8));
+  m.SP = (m.SP - 1) & 0xFFFF;
+  WriteByte(uint16_t(m.SP), uint8_t(value));
+}
+
+void StackOverflow() { FatalStop("FATAL ERROR: STACK OVERFLOW!", 0); }
+
+// 0x10 STOP: never a low-power state; it ends the run. PC stays on the STOP.
+void Stop() {
+  const uint8_t second = ReadD8();
+  const std::string address = HexAddress(Machine.PC);
+  Machine.StepCycles = 4;
+  if (second == 0x00)
+    StopEmulation("GOT A STOP INSTRUCTION AT " + address);
+  else
+    StopEmulation("GOT AN UNKNOWN STOP-LIKE INSTRUCTION!\nADDRESS: " + address + "\nOPCODE: 10 " + HexByte(second));
+}
+
+// PC stays on the opcode and StepCycles keeps the previous instruction's cost.
+void UnknownOpcode(uint8_t opcode) {
+  StopEmulation("UNKNOWN OPCODE AT " + HexAddress(Machine.PC) + ": " + HexByte(opcode));
 }

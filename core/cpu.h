@@ -6,7 +6,9 @@
 // Executes one instruction and the after-instruction work (timer, LCD timing).
 void CpuStep();
 
-// Cycle costs, indexed by opcode and by the second byte of CB-prefixed opcodes.
+// Cycle costs, indexed by opcode and by the second byte of CB-prefixed opcodes. An entry 0
+// in OpcodeCycles has no cost of its own: the CB prefix (its second table decides) and the
+// undefined opcodes (they leave StepCycles as it was).
 extern const uint8_t OpcodeCycles[256];
 extern const uint8_t CbOpcodeCycles[256];
 

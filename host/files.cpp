@@ -48,8 +48,10 @@ std::string HostCurrentDirectory() {
   return buffer;
 }
 
+// Opened without blocking, so that a FIFO or device at the path is refused instead of
+// waiting for a writer.
 int64_t HostFileLength(const std::string& path) {
-  int fd = ::open(NativePath(path).c_str(), O_RDONLY);
+  int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat info;
   int64_t length = -1;
@@ -60,7 +62,7 @@ int64_t HostFileLength(const std::string& path) {
 
 bool HostReadFile(const std::string& path, std::vector<uint8_t>& data, uint64_t maxBytes) {
   data.clear();
-  int fd = ::open(NativePath(path).c_str(), O_RDONLY);
+  int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -130,6 +130,13 @@ void HostSleepMs(uint32_t milliseconds) {
     Headless.ClockSeconds += milliseconds / 1000.0;
 }
 
+void HostFrameStarted() {
+  Headless.FramesStarted++;
+  if (Headless.OnFrameStart) Headless.OnFrameStart();
+}
+
+void HostSerialSent(uint8_t byte) { Headless.SerialBytes.push_back(byte); }
+
 void HostExit(int code) {
   if (Headless.Exited) return;  // the first end counts
   Headless.Exited = true;

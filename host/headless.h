@@ -36,6 +36,11 @@ struct HeadlessHostState {
   uint32_t SleepCalls = 0;
   int DateTime[6] = {2008, 3, 7, 9, 5, 2};  // year, month, day, hour, minute, second
 
+  // Observers
+  uint64_t FramesStarted = 0;             // V-blank starts seen
+  void (*OnFrameStart)() = nullptr;       // called at every V-blank start, after counting it
+  std::vector<uint8_t> SerialBytes;       // every byte sent with the internal clock
+
   // Program end
   bool Exited = false;
   int ExitCode = -1;

@@ -69,6 +69,13 @@ bool HostWriteFile(const std::string& path, const uint8_t* data, size_t size);
 // Creates an empty file when none exists; leaves an existing one alone. False on failure.
 bool HostTouchFile(const std::string& path);
 
+// ---- Observers for tools -------------------------------------------------------------
+// Called at the start of every V-blank, rendered or skipped. The desktop host does nothing.
+void HostFrameStarted();
+// Called with SB when the game starts a transfer with the internal clock. The desktop host
+// does nothing; the headless runner records the byte.
+void HostSerialSent(uint8_t byte);
+
 // ---- Program ----------------------------------------------------------------------
 // Ends the program with an exit code. The desktop host never returns from it; the headless
 // host records the code and returns, and callers then unwind without further effect.

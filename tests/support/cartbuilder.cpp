@@ -93,6 +93,6 @@ void InstallCart(const std::vector<uint8_t>& image) {
 void WriteImageFile(const std::string& path, const std::vector<uint8_t>& image) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) std::abort();
-  std::fwrite(image.data(), 1, image.size(), file);
+  if (!image.empty()) std::fwrite(image.data(), 1, image.size(), file);
   std::fclose(file);
 }

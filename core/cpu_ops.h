@@ -1,0 +1,106 @@
+// What the instruction handlers share: the handler type and the two dispatch tables, the
+// operand names their templates take, operand fetch, register pairs, flags and the stack.
+// Only the processor's files include it; the small helpers are expanded inside each handler.
+#pragma once
+#include <cstdint>
+
+#include "core/bus.h"
+#include "core/machine.h"
+
+// One handler per opcode: it reads its operands, does its work, and advances or loads PC.
+using OpHandler = void (*)();
+extern const OpHandler BaseOps[256];  // by opcode; 0xCB enters CbOps
+extern const OpHandler CbOps[256];    // by the second byte of a CB-prefixed opcode
+
+// Handlers defined outside the base table's file, and the frame's ways of ending a run.
+void PrefixCb();                     // 0xCB: reads the second byte, dispatches through CbOps
+void Stop();                         // 0x10 STOP: ends the run with a message
+void UnknownOpcode(uint8_t opcode);  // an undefined opcode: message and quit request
+void StackOverflow();                // the stack guard's fatal stop
+template <uint8_t Opcode> void Undefined() { UnknownOpcode(Opcode); }  // 0xD3, 0xDB, ... 0xFD
+
+constexpr uint16_t IoPageBase = 0xFF00;      // LDH and LD (C) reach 0xFF00 + n
+constexpr int32_t StackGuardLimit = 0xFFFE;  // a pop with SP (signed) at or above this is fatal
+
+// Operand names for the handler templates: registers, register pairs, conditions.
+using Reg8 = uint8_t MachineState::*;
+namespace CpuOperand {
+inline constexpr Reg8 A = &MachineState::A;
+inline constexpr Reg8 B = &MachineState::B;
+inline constexpr Reg8 C = &MachineState::C;
+inline constexpr Reg8 D = &MachineState::D;
+inline constexpr Reg8 E = &MachineState::E;
+inline constexpr Reg8 H = &MachineState::H;
+inline constexpr Reg8 L = &MachineState::L;
+enum Pair : uint8_t { BC, DE, HL, SP, AF };
+enum Condition : uint8_t { IfNz, IfZ, IfNc, IfC };
+}  // namespace CpuOperand
+
+template <CpuOperand::Pair P> inline uint16_t GetPair() {
+  using namespace CpuOperand;
+  const MachineState& m = Machine;
+  if constexpr (P == BC) return uint16_t(m.B << 8 | m.C);
+  if constexpr (P == DE) return uint16_t(m.D << 8 | m.E);
+  if constexpr (P == HL) return uint16_t(m.H << 8 | m.L);
+  if constexpr (P == SP) return uint16_t(m.SP);
+  if constexpr (P == AF) return uint16_t(m.A << 8 | m.F);
+}
+
+// AF takes all eight bits of F.
+template <CpuOperand::Pair P> inline void SetPair(uint16_t value) {
+  using namespace CpuOperand;
+  MachineState& m = Machine;
+  const uint8_t high = uint8_t(value >> 8), low = uint8_t(value);
+  if constexpr (P == BC) m.B = high, m.C = low;
+  if constexpr (P == DE) m.D = high, m.E = low;
+  if constexpr (P == HL) m.H = high, m.L = low;
+  if constexpr (P == SP) m.SP = value;
+  if constexpr (P == AF) m.A = high, m.F = low;
+}
+
+template <CpuOperand::Condition Cc> inline bool ConditionHolds() {
+  using namespace CpuOperand;
+  const uint8_t f = Machine.F;
+  if constexpr (Cc == IfNz) return !(f & FlagZ);
+  if constexpr (Cc == IfZ) return f & FlagZ;
+  if constexpr (Cc == IfNc) return !(f & FlagC);
+  if constexpr (Cc == IfC) return f & FlagC;
+}
+
+// Operand bytes follow the opcode. An instruction at 0xFFFE or 0xFFFF takes its operands
+// from 0x0000 on: the bus address wraps.
+inline uint8_t ReadD8() { return ReadByte(uint16_t(Machine.PC + 1)); }
+inline uint16_t ReadWordAt(uint32_t address) {
+  const uint8_t low = ReadByte(uint16_t(address));
+  return uint16_t(ReadByte(uint16_t(address + 1)) << 8 | low);
+}
+inline uint16_t ReadD16() { return ReadWordAt(Machine.PC + 1); }
+
+// Flags: FlagIf gives the flag bit when the condition holds; SetFlags replaces the flags in
+// mask and keeps every other bit of F, bits 0-3 included.
+constexpr uint8_t AllFlags = FlagZ | FlagN | FlagH | FlagC;
+constexpr uint8_t FlagIf(bool condition, uint8_t flag) { return condition ? flag : 0; }
+inline void SetFlags(uint8_t mask, uint8_t values) { Machine.F = uint8_t((Machine.F & ~mask) | values); }
+inline uint8_t CarryBit() { return (Machine.F & FlagC) ? 1 : 0; }
+
+// ADD SP,e and LD HL,SP+e: H is the carry into bit 12 of the 16-bit sum.
+inline uint8_t HalfCarryInto12(int8_t offset, uint32_t before, uint32_t after) {
+  return FlagIf((uint32_t(int32_t(offset)) ^ before ^ after) & 0x1000, FlagH);
+}
+
+// Pushes a 16-bit value, high byte first. Each decrement wraps SP within 0x0000-0xFFFF, so
+// a push with SP at 0x0000 or 0x0001 goes on at 0xFFFF and never leaves the address space.
+void PushWord(uint16_t value);
+
+// Pops a 16-bit value, low byte first. The stack guard runs first: with SP (as a signed
+// value) at 0xFFFE or above the program ends and nothing is popped; false then.
+inline bool PopWord(uint16_t& value) {
+  MachineState& m = Machine;
+  if (int32_t(m.SP) >= StackGuardLimit) {
+    StackOverflow();
+    return false;
+  }
+  const uint8_t low = ReadByte(uint16_t(m.SP++));
+  value = uint16_t(ReadByte(uint16_t(m.SP++)) << 8 | low);
+  return true;
+}

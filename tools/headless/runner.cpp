@@ -1,0 +1,176 @@
+// lumo-headless: runs a cartridge without a window, through the real command line, start-up
+// sequence and main loop, for a number of frames, with scripted input; writes the final
+// picture and the bytes the game sent over the link port.
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/stop.h"
+#include "frontend/cmdline.h"
+#include "host/headless.h"
+#include "host/host.h"
+#include "tools/headless/script.h"
+#include "video/present.h"
+#include "video/render.h"
+#include "video/screenshot.h"
+
+namespace {
+
+const char* const RunnerUsage =
+    "usage: lumo-headless [--frames N] [--input FILE] [--screenshot FILE] [--serial FILE] [--realtime]\n"
+    "                     -- [lumo options] ROM\n";
+
+struct RunnerOptions {
+  uint64_t Frames = 0;  // 0: run until the program ends by itself
+  std::string InputFile, ScreenshotFile, SerialFile;
+  bool Realtime = false;
+  std::vector<std::string> LumoArguments;
+};
+
+RunnerOptions Options;
+std::vector<ScriptEvent> Script;
+size_t NextEvent = 0;
+
+void ApplyDueEvents() {
+  while (NextEvent < Script.size() && Script[NextEvent].Frame <= Headless.FramesStarted)
+    ApplyScriptEvent(Script[NextEvent++]);
+}
+
+void OnFrameStart() {
+  ApplyDueEvents();
+  if (Options.Frames != 0 && Headless.FramesStarted >= Options.Frames && QuitRequest == QuitNone)
+    QuitRequest = QuitExit;
+}
+
+bool Fail(const std::string& message) {
+  std::fprintf(stderr, "lumo-headless: %s\n", message.c_str());
+  return false;
+}
+
+bool ParseRunnerOptions(int argc, char** argv) {
+  int i = 1;
+  for (; i < argc; i++) {
+    std::string option = argv[i];
+    if (option == "--") {
+      i++;
+      break;
+    }
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return Fail(option + " needs a value");
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (option == "--frames") {
+      if (!value(text)) return false;
+      char* end = nullptr;
+      Options.Frames = std::strtoull(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || text[0] == '-') return Fail("--frames takes a whole number, not '" + text + "'");
+    } else if (option == "--input") {
+      if (!value(Options.InputFile)) return false;
+    } else if (option == "--screenshot") {
+      if (!value(Options.ScreenshotFile)) return false;
+    } else if (option == "--serial") {
+      if (!value(Options.SerialFile)) return false;
+    } else if (option == "--realtime") {
+      Options.Realtime = true;
+    } else {
+      return Fail("unknown option '" + option + "' (the lumo options and the ROM come after --)");
+    }
+  }
+  for (; i < argc; i++) Options.LumoArguments.push_back(argv[i]);
+  return true;
+}
+
+bool LoadScript() {
+  if (Options.InputFile.empty()) return true;
+  std::vector<uint8_t> bytes;
+  if (!HostReadFile(Options.InputFile, bytes, 16 << 20)) return Fail("cannot read " + Options.InputFile);
+  std::string error;
+  if (!ParseInputScript(std::string(bytes.begin(), bytes.end()), Script, error))
+    return Fail(Options.InputFile + ": " + error);
+  return true;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The final picture as an RGB PNG in the display colours (undrawn pixels black).
+bool WritePng(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, LcdWidth, LcdHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(LcdWidth * 3);
+  for (uint32_t y = 0; y < LcdHeight; y++) {
+    for (uint32_t x = 0; x < LcdWidth; x++) {
+      uint8_t shade = LcdPixel(x, y);
+      uint32_t color = shade < 4 ? DisplayColors32[shade] : 0;
+      row[x * 3] = uint8_t(color >> 16), row[x * 3 + 1] = uint8_t(color >> 8), row[x * 3 + 2] = uint8_t(color);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+void WriteOutputs() {
+  if (!Options.ScreenshotFile.empty()) {
+    if (EndsWith(Options.ScreenshotFile, ".png") || EndsWith(Options.ScreenshotFile, ".PNG")) {
+      if (!WritePng(Options.ScreenshotFile)) Fail("cannot write " + Options.ScreenshotFile);
+    } else {
+      WriteScreenshot(Options.ScreenshotFile);
+    }
+  }
+  if (!Options.SerialFile.empty()) {
+    FILE* file = std::fopen(Options.SerialFile.c_str(), "ab");
+    if (!file) {
+      Fail("cannot write " + Options.SerialFile);
+      return;
+    }
+    std::fwrite(Headless.SerialBytes.data(), 1, Headless.SerialBytes.size(), file);
+    std::fclose(file);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!ParseRunnerOptions(argc, argv)) {
+    std::fputs(RunnerUsage, stderr);
+    return 2;
+  }
+  ResetHeadlessHost();
+  Headless.RealClock = Options.Realtime;
+  if (!LoadScript()) return 2;
+  ApplyDueEvents();
+  Headless.OnFrameStart = OnFrameStart;
+
+  auto start = std::chrono::steady_clock::now();
+  RunProgram(Options.LumoArguments);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  if (!LastStopMessage.empty()) std::fprintf(stderr, "%s\n", LastStopMessage.c_str());
+  WriteOutputs();
+
+  uint64_t cycles = Headless.FramesStarted * uint64_t(70224);
+  double speed = seconds > 0 ? cycles / 4194304.0 / seconds : 0;
+  std::printf("frames %llu, cycles %llu, host seconds %.3f, speed %.1fx real time\n",
+              (unsigned long long)Headless.FramesStarted, (unsigned long long)cycles, seconds, speed);
+  return Headless.Exited ? Headless.ExitCode : 0;
+}
