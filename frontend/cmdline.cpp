@@ -190,7 +190,8 @@ void RunProgram(const std::vector<std::string>& arguments) {
     FatalStop(UsageText, 0);
     return;
   }
-  if (!LoadRom(RomFileName) || ended()) return;
+  std::string romPath = RomFileName;  // LoadRom keeps only the bare name in RomFileName
+  if (!LoadRom(romPath) || ended()) return;
   DecodeCartridgeHeader();
   if (ShowRomInfo) ShowCartridgeInfo();
   if (ended() || !CheckCartridgeSupported() || ended()) return;

@@ -103,11 +103,21 @@ uint16_t To565(uint32_t argb) {
   return uint16_t(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F));
 }
 
+// Whether SDL's video works on a real display. SDL falls back to drivers without one
+// ("offscreen", "dummy") when no display is reachable; those count as no display unless
+// SDL_VIDEODRIVER asks for them by name.
 bool VideoReady() {
   if (!Sdl.VideoTried) {
     Sdl.VideoTried = true;
     SDL_SetMainReady();
     Sdl.VideoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const char* driver = Sdl.VideoReady ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    bool displayless = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (displayless && !(requested && SDL_strcasecmp(requested, driver) == 0)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      Sdl.VideoReady = false;
+    }
   }
   return Sdl.VideoReady;
 }
@@ -466,6 +476,12 @@ void HostSleepMs(uint32_t milliseconds) {
   PumpEvents();
   SDL_Delay(milliseconds);
 }
+
+// ---- Observers for tools -------------------------------------------------------------
+
+void HostFrameStarted() {}
+
+void HostSerialSent(uint8_t) {}
 
 // ---- Program ----------------------------------------------------------------------
 

@@ -245,10 +245,11 @@ TEST_F(StartUpTest, TheInformationScreenComesBeforeTheRefusal) {
 TEST_F(StartUpTest, AGoodCartridgeRunsFromItsEntryPointUntilTheCloseKey) {
   REQUIRE_BUILT(RomLoaderRuns());
   REQUIRE_BUILT(ProcessorRuns());
-  WriteImageFile("game.gb", TestCart().StoreByte(0xC000, 0x77).LoopForever().Build());
+  ASSERT_TRUE(HostCreateDirectory("roms"));
+  WriteImageFile("roms/game.gb", TestCart().StoreByte(0xC000, 0x77).LoopForever().Build());
   Machine.WorkRam[0] = 0;
   Headless.KeyBuffer = {'x', HostExtendedKey(0x6B)};
-  RunProgram({"--skipframes", "2", "game.gb"});
+  RunProgram({"--skipframes", "2", Dir.Path + "/roms/game.gb"});
   EXPECT_EQ(RomFileName, "game.gb");
   EXPECT_EQ(Machine.WorkRam[0], 0x77);
   EXPECT_EQ(QuitRequest, QuitCloseKey);

@@ -8,7 +8,9 @@ lumo=$1
 rom=${2:-}
 work=$(mktemp -d)
 xvfb_pid=""
+pid=""
 cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -70,9 +72,10 @@ if [ -n "$rom" ] && [ -f "$rom" ]; then
   echo "== $(basename "$rom") until Alt+F4"
   (cd "$work" && exec "$lumo" --showfps "$rom") &
   pid=$!
-  window=$(window_of)
-  [ -n "$window" ] || fail "no window for the cartridge"
-  sleep 2
+  # The frames-per-second line, which only the main loop prints, also goes into the title.
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lumo - [0-9]+ FPS$' 2>/dev/null | head -1)
+  [ -n "$window" ] || fail "the main loop did not start (title: $(xdotool search --name '^Lumo' getwindowname 2>/dev/null))"
+  sleep 1
   kill -0 $pid 2>/dev/null || fail "the program ended before Alt+F4"
   xdotool key --window "$window" alt+F4
   wait_for_exit $pid 10
