@@ -75,7 +75,7 @@ constexpr uint8_t AltF4Code = 0x6B;           // the extended code of Alt+F4
 constexpr size_t KeyBufferCapacity = 16;      // typed keys kept; more are dropped, as a PC does
 constexpr double PumpIntervalSeconds = 0.002; // at most this old are the held keys at a poll
 constexpr uint32_t TextCell = 8;              // pixels per text row and column
-constexpr uint32_t InkColor = 0xFF000000, OutlineColor = 0xFFFFFFFF;
+constexpr uint32_t InkColor = 0xFFFFFFFF, OutlineColor = 0xFF000000;  // light on the dark border
 
 struct SdlHostState {
   bool VideoTried = false, VideoReady = false;
@@ -247,8 +247,9 @@ bool FontInk(int glyph, int row, int column) {
   return (MessageFont[glyph][row] >> column) & 1;
 }
 
-// Draws the line with the built-in font, dark ink outlined in white, into a texture of its own
-// (one pixel of outline all round).
+// Draws the line with the built-in font, light ink outlined in black, into a texture of its
+// own (one pixel of outline all round). It is shown at its text row and column of the mode's
+// screen, which lies on the border above the emulated screen.
 void MakeTextTexture(const std::string& text) {
   if (Sdl.Text) SDL_DestroyTexture(Sdl.Text);
   Sdl.Text = nullptr;
