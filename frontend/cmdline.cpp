@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "cart/battery.h"
 #include "cart/hiscore.h"

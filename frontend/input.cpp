@@ -1,5 +1,7 @@
 #include "frontend/input.h"
 
+#include <iterator>
+
 #include "host/host.h"
 
 InputBinding ButtonBindings[ButtonSlots];

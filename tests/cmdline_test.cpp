@@ -228,8 +228,16 @@ TEST_F(StartUpTest, AMissingRomFileStopsStartUp) {
   EXPECT_TRUE(Headless.Exited);
   EXPECT_EQ(Headless.ExitCode, 0);
   EXPECT_EQ(QuitRequest, QuitEnded);
-  EXPECT_NE(LastStopMessage, UsageText);
+  EXPECT_NE(LastStopMessage.find("DOESN'T EXIST"), std::string::npos) << LastStopMessage;
   EXPECT_EQ(Machine.TotalCycles, 0u) << "no instruction ran";
+}
+
+TEST_F(StartUpTest, TwoExistingFilesAreStillTwoFileNames) {
+  WriteImageFile("a.gb", TestCart().Build());
+  WriteImageFile("b.gb", TestCart().Build());
+  RunProgram({"a.gb", "b.gb"});
+  EXPECT_EQ(LastStopMessage, UsageText);
+  EXPECT_EQ(QuitRequest, QuitEnded);
 }
 
 TEST_F(StartUpTest, TheInformationScreenComesBeforeTheRefusal) {
