@@ -2,10 +2,12 @@
 # Drives the desktop program from outside: without a display it must refuse the screen mode
 # on the text console; under a virtual X display it must show its usage text and end on a key,
 # and run a cartridge (when one is given and exists) until Alt+F4 ends it through its exit
-# sequence. Usage: sdl_e2e.sh LUMO [ROM]
+# sequence. Usage: sdl_e2e.sh LUMO ROM-MAKER [ROM...]: runs a cartridge written by ROM-MAKER
+# and every further ROM that exists.
 set -u
 lumo=$1
-rom=${2:-}
+maker=$2
+shift 2
 work=$(mktemp -d)
 xvfb_pid=""
 pid=""
@@ -66,9 +68,11 @@ sleep 0.5
 xdotool key --window "$window" space
 wait_for_exit $pid 10
 rc=$?
+pid=""
 [ $rc -eq 0 ] || fail "exit code $rc after the usage text"
 
-if [ -n "$rom" ] && [ -f "$rom" ]; then
+run_until_alt_f4() {
+  local rom=$1
   echo "== $(basename "$rom") until Alt+F4"
   (cd "$work" && exec "$lumo" --showfps "$rom") &
   pid=$!
@@ -80,8 +84,17 @@ if [ -n "$rom" ] && [ -f "$rom" ]; then
   xdotool key --window "$window" alt+F4
   wait_for_exit $pid 10
   rc=$?
+  pid=""
   [ $rc -eq 0 ] || fail "exit code $rc after Alt+F4"
-else
-  echo "== no cartridge at '$rom': the running part is left out"
-fi
+}
+
+"$maker" "$work/e2e.gb" || fail "could not write the test cartridge"
+run_until_alt_f4 "$work/e2e.gb"
+for rom in "$@"; do
+  if [ -f "$rom" ]; then
+    run_until_alt_f4 "$rom"
+  else
+    echo "== no cartridge at '$rom': left out"
+  fi
+done
 echo "PASS"
