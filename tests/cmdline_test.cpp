@@ -210,14 +210,26 @@ TEST_F(StartUpTest, ARefusedDepthOpensA32BitScreenForTheUsageText) {
   RunProgram({"--BPP", "24", "game.gb"});
   EXPECT_EQ(LastStopMessage, UsageText);
   EXPECT_EQ(ColorDepth, 32);
-  if (Headless.Width != 0) {
-    EXPECT_EQ(Headless.Depth, 32);
-  }
+  EXPECT_EQ(Headless.Depth, 32);
+  EXPECT_EQ(Headless.Width, 800u);
+}
+
+TEST_F(StartUpTest, WithoutTheModeStartUpEndsRightThere) {
+  Headless.Modes.clear();
+  RunProgram({});
+  ASSERT_EQ(Headless.ConsoleLines.size(), 1u);
+  EXPECT_EQ(Headless.ConsoleLines[0], "Resolution not supported by your graphic adapter!");
+  EXPECT_TRUE(Headless.Exited);
+  EXPECT_EQ(Headless.ExitCode, 0);
+  EXPECT_EQ(LastStopMessage, "") << "no usage text after the program ended";
+  EXPECT_EQ(Headless.KeyWaitsAnswered, 0u);
 }
 
 TEST_F(StartUpTest, DefaultColoursAndBindingsComeFirst) {
   ButtonBindings[SlotA] = InputBinding{};
+  for (uint32_t& color : DisplayColors32) color = 0;
   RunProgram({});
+  EXPECT_EQ(DisplayColors32[0], 0xFFFFFFFFu);
   EXPECT_EQ(ButtonBindings[SlotA].KeyCode, 56u);
   EXPECT_EQ(FunctionBindings[SlotQuit].KeyCode, 1u);
 }
