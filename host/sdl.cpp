@@ -339,8 +339,9 @@ bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the emulator paces its own frames
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Shown only once its renderer exists: making a renderer may replace the window.
   Sdl.Window = SDL_CreateWindow("Lumo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, int(width), int(height),
-                                SDL_WINDOW_FULLSCREEN_DESKTOP);
+                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
   if (Sdl.Window) {
     Sdl.Renderer = SDL_CreateRenderer(Sdl.Window, -1, 0);
     if (!Sdl.Renderer) Sdl.Renderer = SDL_CreateRenderer(Sdl.Window, -1, SDL_RENDERER_SOFTWARE);
@@ -354,6 +355,8 @@ bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth) {
     CloseScreen();
     return false;
   }
+  SDL_ShowWindow(Sdl.Window);
+  SDL_RaiseWindow(Sdl.Window);
   Sdl.Width = width;
   Sdl.Height = height;
   Sdl.Depth = depth;

@@ -25,14 +25,17 @@ fail() {
   exit 1
 }
 
-# Waits up to $2 seconds for process $1 to end; its exit code, or fails when it does not end.
+# Waits up to $2 seconds for process $1 to end, typing the keys $3 into window $4 every
+# second (a key typed before the program waits for one is discarded); its exit code, or fails
+# when it does not end.
 wait_for_exit() {
-  local pid=$1 seconds=$2
-  for _ in $(seq $((seconds * 10))); do
+  local pid=$1 seconds=$2 keys=$3 window=$4
+  for tick in $(seq $((seconds * 10))); do
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid"
       return $?
     fi
+    [ $((tick % 10)) -eq 1 ] && xdotool key --window "$window" $keys >/dev/null 2>&1
     sleep 0.1
   done
   kill "$pid" 2>/dev/null
@@ -64,9 +67,7 @@ echo "== usage text, ended by a key"
 pid=$!
 window=$(window_of)
 [ -n "$window" ] || fail "no window for the usage text"
-sleep 0.5
-xdotool key --window "$window" space
-wait_for_exit $pid 10
+wait_for_exit $pid 20 space "$window"
 rc=$?
 pid=""
 [ $rc -eq 0 ] || fail "exit code $rc after the usage text"
@@ -81,8 +82,7 @@ run_until_alt_f4() {
   [ -n "$window" ] || fail "the main loop did not start (title: $(xdotool search --name '^Lumo' getwindowname 2>/dev/null))"
   sleep 1
   kill -0 $pid 2>/dev/null || fail "the program ended before Alt+F4"
-  xdotool key --window "$window" alt+F4
-  wait_for_exit $pid 10
+  wait_for_exit $pid 20 alt+F4 "$window"
   rc=$?
   pid=""
   [ $rc -eq 0 ] || fail "exit code $rc after Alt+F4"
