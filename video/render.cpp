@@ -1,5 +1,5 @@
 // Background and window lines: only the tiles that reach the screen are read, each tile row
-// decoded and mapped through BGP once, eight pixels at a time.
+// decoded and mapped through BGP at once, eight pixels at a time.
 #include "video/render.h"
 
 #include <cstring>
@@ -19,6 +19,8 @@ constexpr uint32_t SignedTiles = 0x0800; // 0x8800: tile byte 0x80 is its first 
 constexpr uint32_t MapColumns = 32;
 constexpr uint32_t BytesPerTile = 16;
 
+ShadeTable BackgroundShades;  // BGP, for the background and the window
+
 // Where the background and window tiles lie: map byte b selects the tile at
 // Base + (b ^ Flip) * 16, which gives unsigned numbers from 0x8000 or signed ones around 0x9000.
 struct TileArea {
@@ -30,7 +32,7 @@ inline TileArea TileAreaOf(uint8_t lcdc) {
 }
 
 // The shades of pixel row r (0..7) of the tile that a map byte selects.
-inline uint64_t MapTileRow(TileArea area, uint8_t tile, uint32_t r, const PaletteMasks& bgp) {
+inline uint64_t MapTileRow(TileArea area, uint8_t tile, uint32_t r, const ShadeTable& bgp) {
   const uint32_t offset = area.Base + uint32_t(tile ^ area.Flip) * BytesPerTile + 2 * r;
   return RowShades(Machine.VideoRam[offset], Machine.VideoRam[offset + 1], bgp);
 }
@@ -47,7 +49,7 @@ void RenderBackgroundLine(uint8_t line) {
   }
   const uint32_t y = (line + Machine.IoRegs[RegSCY]) & 0xFF;
   const uint8_t* mapRow = Machine.VideoRam + ((lcdc & LcdcBackgroundMap) ? MapHigh : MapLow) + (y / 8) * MapColumns;
-  const PaletteMasks bgp = MasksOf(Machine.IoRegs[RegBGP]);
+  const ShadeTable& bgp = ShadesFor(BackgroundShades, Machine.IoRegs[RegBGP]);
   const uint32_t r = y % 8;
   const TileArea area = TileAreaOf(lcdc);
   // Screen column x shows map column (x + SCX) modulo 256: the first tile is entered at
@@ -70,7 +72,7 @@ void RenderWindowLine(uint8_t line) {
   // No separate window line counter: the window row is always line - WY.
   const uint32_t w = line - wy;
   const uint8_t* mapRow = Machine.VideoRam + ((lcdc & LcdcWindowMap) ? MapHigh : MapLow) + (w / 8) * MapColumns;
-  const PaletteMasks bgp = MasksOf(Machine.IoRegs[RegBGP]);
+  const ShadeTable& bgp = ShadesFor(BackgroundShades, Machine.IoRegs[RegBGP]);
   const uint32_t r = w % 8;
   const TileArea area = TileAreaOf(lcdc);
   uint32_t left = wx - WindowXOffset, tx = 0;
