@@ -34,6 +34,8 @@ std::string HexByte(uint8_t value) {
 
 }  // namespace
 
+bool HaltWaited = false;
+
 void CpuStep() {
   MachineState& m = Machine;
   if (m.PC > AddressSpaceEnd) return ProgramCounterOverflow();

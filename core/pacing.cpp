@@ -1,5 +1,6 @@
 // The end of each frame: screenshots, blanking of a switched-off LCD, the speed limiter and
 // the presentation of the frame, one frame in FrameSkip.
+#include <cstdio>
 #include <string>
 
 #include "cart/rom.h"
@@ -34,7 +35,12 @@ void TakeScreenshotIfDue() {
   OsdMessage = "SCREENSHOT DONE!";
 }
 
-std::string TwoDigits(int value) { return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value); }
+// A leading zero below 10; other values as they are.
+std::string TwoDigits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
 
 }  // namespace
 
