@@ -243,6 +243,7 @@ bool RunTurn() {
   SerialStub();
   if (m.TotalCycles > m.NextInputPoll) {
     m.NextInputPoll += InputPollCycles;
+    HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
     PollInput();
     if (QuitRequest == QuitEnded) return false;
   }

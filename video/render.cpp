@@ -18,6 +18,7 @@ constexpr uint32_t MapHigh = 0x1C00;     // 0x9C00
 constexpr uint32_t SignedTiles = 0x0800; // 0x8800: tile byte 0x80 is its first tile
 constexpr uint32_t MapColumns = 32;
 constexpr uint32_t BytesPerTile = 16;
+constexpr uint32_t TilesPerLine = LcdWidth / 8 + 1;  // with fine scrolling, 21 tiles reach the screen
 
 ShadeTable BackgroundShades;  // BGP, for the background and the window
 
@@ -52,16 +53,12 @@ void RenderBackgroundLine(uint8_t line) {
   const ShadeTable& bgp = ShadesFor(BackgroundShades, Machine.IoRegs[RegBGP]);
   const uint32_t r = y % 8;
   const TileArea area = TileAreaOf(lcdc);
-  // Screen column x shows map column (x + SCX) modulo 256: the first tile is entered at
-  // pixel SCX % 8, and the last one is cut after as many pixels.
+  // Screen column x shows map column (x + SCX) modulo 256: the 21 tiles that reach the screen
+  // are laid out side by side in a row, from which the line is taken at pixel SCX % 8.
   const uint32_t scx = Machine.IoRegs[RegSCX];
-  uint32_t tx = scx / 8;
-  const uint32_t fine = scx % 8;
-  StoreShades(p, MapTileRow(area, mapRow[tx], r, bgp) >> (8 * fine), 8 - fine);
-  p += (8 - fine) * LcdHeight;
-  for (uint32_t x = 8 - fine; x + 8 <= LcdWidth; x += 8, p += 8 * LcdHeight)
-    StoreEightShades(p, MapTileRow(area, mapRow[++tx % MapColumns], r, bgp));
-  if (fine) StoreShades(p, MapTileRow(area, mapRow[++tx % MapColumns], r, bgp), fine);
+  uint8_t row[TilesPerLine * 8];
+  for (uint32_t i = 0, tx = scx / 8; i < TilesPerLine; i++, tx++) StoreRow(row + 8 * i, MapTileRow(area, mapRow[tx % MapColumns], r, bgp));
+  CopyToLine(p, row + scx % 8, LcdWidth);
 }
 
 void RenderWindowLine(uint8_t line) {
@@ -75,10 +72,12 @@ void RenderWindowLine(uint8_t line) {
   const ShadeTable& bgp = ShadesFor(BackgroundShades, Machine.IoRegs[RegBGP]);
   const uint32_t r = w % 8;
   const TileArea area = TileAreaOf(lcdc);
-  uint32_t left = wx - WindowXOffset, tx = 0;
-  uint8_t* p = LcdBuffer + left * LcdHeight + line;
-  for (; left + 8 <= LcdWidth; left += 8, p += 8 * LcdHeight) StoreEightShades(p, MapTileRow(area, mapRow[tx++], r, bgp));
-  if (left < LcdWidth) StoreShades(p, MapTileRow(area, mapRow[tx], r, bgp), LcdWidth - left);
+  // The window's tiles from its left edge to the screen's, side by side in a row.
+  const uint32_t left = wx - WindowXOffset;
+  const uint32_t tiles = (LcdWidth - left + 7) / 8;
+  uint8_t row[TilesPerLine * 8];
+  for (uint32_t tx = 0; tx < tiles; tx++) StoreRow(row + 8 * tx, MapTileRow(area, mapRow[tx], r, bgp));
+  CopyToLine(LcdBuffer + left * LcdHeight + line, row, LcdWidth - left);
 }
 
 void ClearLcdBuffer() { std::memset(LcdBuffer, 0, sizeof LcdBuffer); }

@@ -50,19 +50,13 @@ inline uint64_t RowShades(uint8_t low, uint8_t high, const ShadeTable& table) {
   return left | uint64_t(right) << 32;
 }
 
-// Stores the first count shades of a row into consecutive columns of one LcdBuffer line,
-// p pointing at the first of them.
-inline void StoreShades(uint8_t* p, uint64_t shades, uint32_t count) {
-  for (uint32_t i = 0; i < count; i++, shades >>= 8) p[i * LcdHeight] = uint8_t(shades);
+// The eight shades of a row in eight consecutive bytes, leftmost first.
+inline void StoreRow(uint8_t* out, uint64_t shades) {
+  for (uint32_t i = 0; i < 8; i++, shades >>= 8) out[i] = uint8_t(shades);
 }
-// All eight, unrolled: this is the store of nearly every background and window pixel.
-inline void StoreEightShades(uint8_t* p, uint64_t shades) {
-  p[0 * LcdHeight] = uint8_t(shades);
-  p[1 * LcdHeight] = uint8_t(shades >> 8);
-  p[2 * LcdHeight] = uint8_t(shades >> 16);
-  p[3 * LcdHeight] = uint8_t(shades >> 24);
-  p[4 * LcdHeight] = uint8_t(shades >> 32);
-  p[5 * LcdHeight] = uint8_t(shades >> 40);
-  p[6 * LcdHeight] = uint8_t(shades >> 48);
-  p[7 * LcdHeight] = uint8_t(shades >> 56);
+
+// Copies count shades of a row into consecutive columns of one LcdBuffer line, p pointing at
+// the first of them.
+inline void CopyToLine(uint8_t* p, const uint8_t* row, uint32_t count) {
+  for (uint32_t x = 0; x < count; x++) p[x * LcdHeight] = row[x];
 }
