@@ -8,8 +8,11 @@
 #include "video/present.h"
 #include "video/render.h"
 
+// Each benchmark starts from a fresh host; the presentation forgets any screen an earlier
+// benchmark opened (its framebuffer is gone with the host's state).
 bool LoadBenchCartridge(const std::string& path) {
   ResetHeadlessHost();
+  ResetPresentationState();
   InitMachineState();
   NoSpeedLimit = 1;
   if (!LoadRom(path)) return false;
