@@ -44,8 +44,9 @@ std::string TwoDigits(int value) {
 
 }  // namespace
 
-// Screenshots, the blanking and the limiter act only on the frames that are presented.
-void EndFrame() {
+// Screenshots, the blanking and the limiter act only on the frames that are presented. Out of
+// line, so as not to crowd the code run after every instruction.
+[[gnu::noinline]] void EndFrame() {
   if (SkipCounter == FrameSkip) {
     TakeScreenshotIfDue();
     if (!(Machine.IoRegs[RegLCDC] & LcdcDisplayOn)) ClearLcdBuffer();

@@ -187,7 +187,8 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 // cycles are run at once (core/halt_wait.h), up to the first turn in which the main loop has
 // work of its own: an input poll, the close-key check, the expiry or arming of a notice, a look
 // at the clock for the FPS line. Every mark is then met by a turn of its own, as before.
-void SkipQuietHaltTurns() {
+// Out of line, as PollInput: the turn's own code stays small.
+[[gnu::noinline]] void SkipQuietHaltTurns() {
   const uint64_t now = Machine.TotalCycles;
   uint64_t cycles = std::min(CyclesUpTo(Machine.NextInputPoll, now), CyclesUpTo(CloseKeyCheckMark, now));
   if (!OsdMessage.empty()) cycles = std::min(cycles, OsdExpiry == 0 ? 0 : CyclesUpTo(OsdExpiry - 1, now));
@@ -199,7 +200,8 @@ void SkipQuietHaltTurns() {
 
 }  // namespace
 
-void PollInput() {
+// Out of line: it runs once in 160,000 cycles, and the turn's own code stays small.
+[[gnu::noinline]] void PollInput() {
   if (Joystick1Used) HostReadJoystick(0, JoyButtons[0], JoyAxes[0]);
   if (Joystick2Used) HostReadJoystick(1, JoyButtons[1], JoyAxes[1]);
 

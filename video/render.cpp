@@ -32,15 +32,32 @@ inline TileArea TileAreaOf(uint8_t lcdc) {
   return (lcdc & LcdcUnsignedTiles) ? TileArea{0, 0x00} : TileArea{SignedTiles, 0x80};
 }
 
-// The shades of pixel row r (0..7) of the tile that a map byte selects.
-inline uint64_t MapTileRow(TileArea area, uint8_t tile, uint32_t r, const ShadeTable& bgp) {
-  const uint32_t offset = area.Base + uint32_t(tile ^ area.Flip) * BytesPerTile + 2 * r;
-  return RowShades(Machine.VideoRam[offset], Machine.VideoRam[offset + 1], bgp);
+// Lays the pixel rows r (0..7) of count tiles of a map row side by side, from map column
+// first on (wrapping at the map's right edge), each decoded by decode(low, high).
+template <typename Decode>
+inline void LayTileRows(uint8_t* row, const uint8_t* mapRow, uint32_t first, uint32_t count, TileArea area, uint32_t r,
+                        Decode decode) {
+  const uint8_t* tileRows = Machine.VideoRam + area.Base + 2 * r;
+  for (uint32_t i = 0; i < count; i++) {
+    const uint8_t* bytes = tileRows + uint32_t(mapRow[(first + i) % MapColumns] ^ area.Flip) * BytesPerTile;
+    StoreRow(row + 8 * i, decode(bytes[0], bytes[1]));
+  }
+}
+
+// The same, mapped through BGP.
+inline void LayBackgroundTileRows(uint8_t* row, const uint8_t* mapRow, uint32_t first, uint32_t count, TileArea area,
+                                  uint32_t r) {
+  const uint8_t bgp = Machine.IoRegs[RegBGP];
+  if (bgp == IdentityPalette) return LayTileRows(row, mapRow, first, count, area, r, RowColors);
+  const ShadeTable& shades = ShadesFor(BackgroundShades, bgp);
+  LayTileRows(row, mapRow, first, count, area, r, [&shades](uint8_t low, uint8_t high) { return RowShades(low, high, shades); });
 }
 
 }  // namespace
 
-void RenderBackgroundLine(uint8_t line) {
+// The line routines stay out of line: called from the LCD timing, which runs after every
+// instruction, they would otherwise be expanded into that code and crowd it.
+[[gnu::noinline]] void RenderBackgroundLine(uint8_t line) {
   if (line >= LcdHeight) return;
   uint8_t* p = LcdBuffer + line;  // pixel x of the line is p[x * LcdHeight]
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
@@ -50,18 +67,15 @@ void RenderBackgroundLine(uint8_t line) {
   }
   const uint32_t y = (line + Machine.IoRegs[RegSCY]) & 0xFF;
   const uint8_t* mapRow = Machine.VideoRam + ((lcdc & LcdcBackgroundMap) ? MapHigh : MapLow) + (y / 8) * MapColumns;
-  const ShadeTable& bgp = ShadesFor(BackgroundShades, Machine.IoRegs[RegBGP]);
-  const uint32_t r = y % 8;
-  const TileArea area = TileAreaOf(lcdc);
   // Screen column x shows map column (x + SCX) modulo 256: the 21 tiles that reach the screen
   // are laid out side by side in a row, from which the line is taken at pixel SCX % 8.
   const uint32_t scx = Machine.IoRegs[RegSCX];
   uint8_t row[TilesPerLine * 8];
-  for (uint32_t i = 0, tx = scx / 8; i < TilesPerLine; i++, tx++) StoreRow(row + 8 * i, MapTileRow(area, mapRow[tx % MapColumns], r, bgp));
+  LayBackgroundTileRows(row, mapRow, scx / 8, TilesPerLine, TileAreaOf(lcdc), y % 8);
   CopyToLine(p, row + scx % 8, LcdWidth);
 }
 
-void RenderWindowLine(uint8_t line) {
+[[gnu::noinline]] void RenderWindowLine(uint8_t line) {
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
   const uint8_t wx = Machine.IoRegs[RegWX], wy = Machine.IoRegs[RegWY];
   if (!(lcdc & LcdcBackgroundOn) || !(lcdc & LcdcWindowOn)) return;
@@ -69,14 +83,10 @@ void RenderWindowLine(uint8_t line) {
   // No separate window line counter: the window row is always line - WY.
   const uint32_t w = line - wy;
   const uint8_t* mapRow = Machine.VideoRam + ((lcdc & LcdcWindowMap) ? MapHigh : MapLow) + (w / 8) * MapColumns;
-  const ShadeTable& bgp = ShadesFor(BackgroundShades, Machine.IoRegs[RegBGP]);
-  const uint32_t r = w % 8;
-  const TileArea area = TileAreaOf(lcdc);
   // The window's tiles from its left edge to the screen's, side by side in a row.
   const uint32_t left = wx - WindowXOffset;
-  const uint32_t tiles = (LcdWidth - left + 7) / 8;
   uint8_t row[TilesPerLine * 8];
-  for (uint32_t tx = 0; tx < tiles; tx++) StoreRow(row + 8 * tx, MapTileRow(area, mapRow[tx], r, bgp));
+  LayBackgroundTileRows(row, mapRow, 0, (LcdWidth - left + 7) / 8, TileAreaOf(lcdc), w % 8);
   CopyToLine(LcdBuffer + left * LcdHeight + line, row, LcdWidth - left);
 }
 

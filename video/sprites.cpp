@@ -16,7 +16,8 @@ ShadeTable SpriteShades[2];  // OBP0, OBP1
 
 }  // namespace
 
-void RenderSpriteLine(uint8_t line) {
+// Out of line, as the other line routines (video/render.cpp).
+[[gnu::noinline]] void RenderSpriteLine(uint8_t line) {
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
   if (!(lcdc & LcdcSpritesOn) || SpritesOff || line >= LcdHeight) return;
   const uint32_t height = (lcdc & LcdcTallSprites) ? 16 : 8;

@@ -8,6 +8,22 @@
 
 #include "video/render.h"
 
+// Byte i of entry v holds bit 7 - i of v: one plane of a row, a pixel per byte.
+constexpr std::array<uint64_t, 256> SpreadBits() {
+  std::array<uint64_t, 256> table{};
+  for (uint32_t v = 0; v < 256; v++)
+    for (uint32_t i = 0; i < 8; i++) table[v] |= uint64_t((v >> (7 - i)) & 1) << (8 * i);
+  return table;
+}
+inline constexpr std::array<uint64_t, 256> SpreadPlane = SpreadBits();
+
+// The palette that gives every colour number the shade of the same number, as most games
+// set BGP: under it a row's shades are its colour numbers, and no table is needed.
+constexpr uint8_t IdentityPalette = 0xE4;
+
+// The colour numbers of a row, byte i for pixel i from the left.
+inline uint64_t RowColors(uint8_t low, uint8_t high) { return SpreadPlane[low] | SpreadPlane[high] << 1; }
+
 // Entry v is v with its bits in reverse order (a row mirrored left to right).
 constexpr std::array<uint8_t, 256> ReverseBits() {
   std::array<uint8_t, 256> table{};
