@@ -1,6 +1,9 @@
 // Sprite lines: all 40 sprites in index order, no per-line limit, a later one drawn over an
 // earlier one.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/machine.h"
 #include "video/render.h"
@@ -13,6 +16,30 @@ constexpr int SpriteXOffset = 8;        // OAM X 8 puts its left column on scree
 constexpr uint32_t BytesPerTile = 16;
 
 ShadeTable SpriteShades[2];  // OBP0, OBP1
+
+// The sprites on each line, one bit per sprite in index order, for a copy of OAM and a sprite
+// height. Most games change OAM once a frame, so the 40 Y tests of a line become one
+// comparison of OAM with the copy; whenever they differ, the lines are worked out again.
+struct SpriteCoverage {
+  uint8_t Oam[OamSize];
+  uint32_t Height = 0;  // 8 or 16; 0 before the first line
+  uint64_t Lines[LcdHeight];
+};
+SpriteCoverage Coverage;
+
+uint64_t SpritesOnLine(uint8_t line, uint32_t height) {
+  if (Coverage.Height != height || std::memcmp(Coverage.Oam, Machine.Oam, OamSize) != 0) {
+    std::memcpy(Coverage.Oam, Machine.Oam, OamSize);
+    Coverage.Height = height;
+    std::memset(Coverage.Lines, 0, sizeof Coverage.Lines);
+    for (uint32_t i = 0; i < SpriteCount; i++) {
+      const int top = int(Machine.Oam[4 * i]) - int(SpriteYOffset);
+      for (int y = std::max(top, 0); y < std::min(top + int(height), int(LcdHeight)); y++)
+        Coverage.Lines[y] |= uint64_t(1) << i;
+    }
+  }
+  return Coverage.Lines[line];
+}
 
 }  // namespace
 
@@ -29,10 +56,9 @@ ShadeTable SpriteShades[2];  // OBP0, OBP1
   // Row of a sprite on this line, counted in bytes: a sprite above or below the line gives a
   // row past its height (top - Y lies in -239..159, and its negative values wrap to 17..255).
   const uint8_t top = uint8_t(line + SpriteYOffset);
-  for (uint32_t i = 0; i < SpriteCount; i++) {
-    const uint8_t* entry = Machine.Oam + 4 * i;
+  for (uint64_t covering = SpritesOnLine(line, height); covering != 0; covering &= covering - 1) {
+    const uint8_t* entry = Machine.Oam + 4 * std::countr_zero(covering);
     const uint8_t row = uint8_t(top - entry[0]);
-    if (row >= height) continue;
     const uint8_t attributes = entry[3];
     const uint8_t tile = height == 16 ? (entry[2] & 0xFE) : entry[2];
     // Rows of a tall sprite run on into the next tile, so a vertical flip over all 16 rows
