@@ -152,7 +152,7 @@ void RunFunction(int slot) {
 // after the second. The look is also due at once when TotalCycles went back below the mark
 // by more than one interval (a reset, a loaded state, the speed limiter's restart).
 inline void UpdateFpsLine() {
-  if (FpsClockMark - Machine.TotalCycles - 1 < FpsClockCycles) return;
+  if (FpsClockMark - Machine.TotalCycles - 1 < FpsClockCycles) [[likely]] return;
   FpsClockMark = Machine.TotalCycles + FpsClockCycles;
   double now = HostClockSeconds();
   if (now - LastFpsUpdate < 1.0) return;
@@ -163,7 +163,7 @@ inline void UpdateFpsLine() {
 
 // Step 7: a notice lives OsdLifeCycles from the first turn that finds it.
 inline void AgeMessage() {
-  if (OsdMessage.empty()) return;
+  if (OsdMessage.empty()) [[likely]] return;
   if (OsdExpiry == 0) {
     OsdExpiry = Machine.TotalCycles + OsdLifeCycles;
   } else if (Machine.TotalCycles >= OsdExpiry) {
@@ -174,7 +174,7 @@ inline void AgeMessage() {
 
 // Step 8: one key from the front of the buffer; Alt+F4 asks to quit, any other is dropped.
 inline void CheckCloseKey() {
-  if (Machine.TotalCycles <= CloseKeyCheckMark) return;
+  if (Machine.TotalCycles <= CloseKeyCheckMark) [[likely]] return;
   CloseKeyCheckMark += CloseKeyCheckCycles;
   if (HostTakeKey() == HostExtendedKey(AltF4ScanCode)) QuitRequest = QuitCloseKey;
 }
@@ -241,9 +241,9 @@ bool RunTurn() {
   MachineState& m = Machine;
   HaltWaited = false;
   CpuStep();
-  if (QuitRequest == QuitEnded) return false;  // FatalStop inside the instruction
+  if (QuitRequest == QuitEnded) [[unlikely]] return false;  // FatalStop inside the instruction
   SerialStub();
-  if (m.TotalCycles > m.NextInputPoll) {
+  if (m.TotalCycles > m.NextInputPoll) [[unlikely]] {
     m.NextInputPoll += InputPollCycles;
     HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
     PollInput();
@@ -254,7 +254,7 @@ bool RunTurn() {
   UpdateFpsLine();
   AgeMessage();
   CheckCloseKey();
-  if (QuitRequest != QuitNone) return false;
+  if (QuitRequest != QuitNone) [[unlikely]] return false;
   if (HaltWaited && HaltBatching) SkipQuietHaltTurns();
   return true;
 }
