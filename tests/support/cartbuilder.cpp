@@ -12,6 +12,7 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/stop.h"
+#include "host/file_faults.h"
 #include "host/headless.h"
 #include "video/message.h"
 #include "video/render.h"
@@ -65,6 +66,7 @@ void FixChecksums(std::vector<uint8_t>& image) {
 void ResetEmulatorForTest() {
   InitMachineState();
   ResetHeadlessHost();
+  ResetHostFileFaults();
   QuitRequest = QuitNone;
   LastStopMessage.clear();
   OsdMessage.clear();
