@@ -44,7 +44,7 @@ bool ArgumentsHold(const std::vector<std::string>& arguments, const std::string&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetForFuzzInput();
+  FuzzRun run;
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   std::vector<std::string> arguments;

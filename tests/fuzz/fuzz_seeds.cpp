@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets: fuzz_seeds DIRECTORY makes DIRECTORY/rom,
 // DIRECTORY/state and DIRECTORY/savefiles with a few inputs each, built from small cartridge
-// programs. The text targets (palette, cmdline) keep their seeds in tests/fuzz/corpus/.
+// programs (the text targets, palette and cmdline, keep their seeds in tests/fuzz/corpus/),
+// and DIRECTORY/cartridges with those programs as ROM files, for the soak test.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -56,6 +57,10 @@ void StateSeeds() {
   Seed("state", "raw", {0x08, 'L', 'u', 'm', 'o'});
 }
 
+void Cartridges() {
+  for (uint8_t k = 0; k < 8; k++) Seed("cartridges", "kind" + std::to_string(k) + ".gb", FuzzCartImage(FuzzCartKinds[k]));
+}
+
 void SaveFileSeeds() {
   // cartridge, RAM size code, group, battery shape, hiscore shape, filling bytes.
   Seed("savefiles", "mbc1_exact", {0, 0x03, 0, 1, 0, 1, 2, 3});
@@ -76,5 +81,6 @@ int main(int argc, char** argv) {
   RomSeeds();
   StateSeeds();
   SaveFileSeeds();
+  Cartridges();
   return 0;
 }

@@ -20,7 +20,8 @@
 
 namespace {
 
-std::string WorkDirectory;
+std::string WorkDirectory;     // made once, removed at exit
+std::string PreviousDirectory;  // the current directory outside the runs
 
 void RemoveWorkDirectory() {
   if (WorkDirectory.empty()) return;
@@ -55,9 +56,7 @@ void ResetSettings() {
   LastFpsUpdate = 0;
 }
 
-}  // namespace
-
-void EnterFuzzWorkDirectory() {
+void MakeWorkDirectory() {
   if (!WorkDirectory.empty()) return;
   std::error_code error;
   std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
@@ -66,12 +65,15 @@ void EnterFuzzWorkDirectory() {
   std::string pattern = (base / "lumo-fuzz-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) FuzzViolation("cannot create a working directory");
   WorkDirectory = pattern;
-  std::filesystem::current_path(WorkDirectory);
   std::atexit(RemoveWorkDirectory);
 }
 
-void ResetForFuzzInput() {
-  EnterFuzzWorkDirectory();
+}  // namespace
+
+FuzzRun::FuzzRun() {
+  MakeWorkDirectory();
+  PreviousDirectory = std::filesystem::current_path().string();
+  std::filesystem::current_path(WorkDirectory);
   ResetEmulatorForTest();
   RomImage.clear();
   RomFileName.clear();
@@ -81,6 +83,11 @@ void ResetForFuzzInput() {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(WorkDirectory, ignored))
     std::filesystem::remove_all(entry.path(), ignored);
+}
+
+FuzzRun::~FuzzRun() {
+  std::error_code ignored;
+  std::filesystem::current_path(PreviousDirectory, ignored);
 }
 
 void InstallFuzzCart(const std::vector<uint8_t>& image) {

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
-// Creates a fresh directory (in memory when /dev/shm exists) and makes it the current one for
-// the rest of the run; it is removed when the process ends normally.
-void EnterFuzzWorkDirectory();
-
-// Every program-wide state back to its start values, the cartridge forgotten, the command-line
-// settings and bindings at their defaults, and the working directory emptied.
-void ResetForFuzzInput();
+// One input's run, as a guard value at the top of the fuzz target: it puts every program-wide
+// state back to its start values (the cartridge forgotten, the command-line settings and
+// bindings at their defaults) and makes an empty private directory (in memory when /dev/shm
+// exists) the current one; at the end it returns to the previous directory, so that the
+// fuzzer's own relative paths keep working.
+struct FuzzRun {
+  FuzzRun();
+  ~FuzzRun();
+  FuzzRun(const FuzzRun&) = delete;
+  FuzzRun& operator=(const FuzzRun&) = delete;
+};
 
 // Installs a cartridge image as the loader would and resets the machine (see InstallCart),
 // keeping the working directory.

@@ -11,7 +11,7 @@
 #include "video/present.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetForFuzzInput();
+  FuzzRun run;
   SetDefaultDisplayColors();
   FuzzInput input{data, size};
   WriteFuzzFile("colors.pal", input.Rest());

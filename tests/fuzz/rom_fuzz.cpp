@@ -46,7 +46,7 @@ std::vector<uint8_t> RepairedImage(uint8_t mode, const std::vector<uint8_t>& byt
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetForFuzzInput();
+  FuzzRun run;
   FuzzInput input{data, size};
   const uint8_t mode = input.Byte();
   const uint8_t options = input.Byte();

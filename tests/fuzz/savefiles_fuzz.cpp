@@ -160,7 +160,7 @@ void CheckHiscoreLoad(const GroupFacts* group, Shape shape, const std::vector<ui
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetForFuzzInput();
+  FuzzRun run;
   FuzzInput input{data, size};
   const uint8_t type = CartTypes[input.Byte() % sizeof CartTypes];
   const uint8_t ramCode = input.Byte();

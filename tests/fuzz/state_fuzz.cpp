@@ -80,7 +80,7 @@ bool SameState(std::vector<uint8_t> a, std::vector<uint8_t> b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetForFuzzInput();
+  FuzzRun run;
   FuzzInput input{data, size};
   const uint8_t control = input.Byte();
   const uint8_t kindIndex = control & 7;
