@@ -1,12 +1,73 @@
+// Messages: text wrapped at 22 columns, each glyph drawn with a one-pixel outline.
 #include "video/message.h"
+
+#include "video/font.h"
+#include "video/present.h"
+#include "video/render.h"
 
 std::string OsdMessage;
 
-// Not written yet: keeps the last text where tests can read it.
-std::string LastShownMessage;
-void ShowMessage(const std::string& text, bool) { LastShownMessage = text; }
-std::string WrapLine(std::string& text, int) {
-  std::string line = text;
-  text.clear();
+namespace {
+
+// Draws one glyph with its cell's top-left corner at (x0, y0). The cell spans columns -1..7:
+// ink where the glyph has it, else the outline where a neighbour inside the cell has ink,
+// else the pixel stays. Rows below the screen are skipped.
+void DrawGlyph(const Glyph& glyph, uint32_t x0, uint32_t y0) {
+  // Row bits shifted up by one, so that bit 0 is column -1 (never ink) and bit 8 column 7.
+  uint32_t ink[GlyphRows];
+  for (int i = 0; i < GlyphRows; i++) ink[i] = uint32_t(glyph[i]) << 1;
+  for (int i = 0; i < GlyphRows && y0 + i < LcdHeight; i++) {
+    uint32_t neighbours = (ink[i] << 1) | (ink[i] >> 1);
+    if (i > 0) neighbours |= ink[i - 1];
+    if (i < GlyphRows - 1) neighbours |= ink[i + 1];
+    for (uint32_t bit = 0; bit <= 8; bit++) {
+      uint8_t& pixel = LcdPixel(x0 - 1 + bit, y0 + i);
+      if (ink[i] >> bit & 1)
+        pixel = MessageInk;
+      else if (neighbours >> bit & 1)
+        pixel = MessageOutline;
+    }
+  }
+}
+
+}  // namespace
+
+std::string WrapLine(std::string& text, int width) {
+  // Every call takes at least one character, so a caller's loop always ends.
+  const size_t limit = width < 1 ? 1 : size_t(width);
+  if (text.size() <= limit && text.find('\n') == std::string::npos) {
+    std::string line;
+    line.swap(text);
+    return line;
+  }
+  size_t lastSpace = std::string::npos, firstLineFeed = std::string::npos;
+  const size_t scanned = text.size() < limit + 1 ? text.size() : limit + 1;
+  for (size_t i = 0; i < scanned; i++) {
+    if (text[i] == ' ') lastSpace = i;
+    if (text[i] == '\n' && firstLineFeed == std::string::npos) firstLineFeed = i;
+  }
+  const size_t breakAt = firstLineFeed != std::string::npos ? firstLineFeed : lastSpace;
+  if (breakAt == std::string::npos) {
+    std::string line = text.substr(0, limit);
+    text.erase(0, limit);
+    return line;
+  }
+  std::string line = text.substr(0, breakAt);
+  text.erase(0, breakAt + 1);
   return line;
+}
+
+void ShowMessage(const std::string& text, bool overlay) {
+  std::string rest = text;
+  if (!overlay) ClearLcdBuffer();
+  for (int k = 0; !rest.empty() && k < MessageMaxLines; k++) {
+    const std::string line = WrapLine(rest, MessageColumns);
+    const uint32_t y0 = uint32_t(k) * MessageLineHeight;
+    for (size_t p = 0; p < line.size(); p++) {
+      const uint8_t code = uint8_t(line[p]);
+      if (code < FontFirstCode || code > FontLastCode) continue;
+      DrawGlyph(MessageFont[code - FontFirstCode], MessageLeftMargin + MessageAdvance * uint32_t(p), y0);
+    }
+  }
+  PresentFrame();
 }

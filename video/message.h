@@ -1,14 +1,21 @@
 // On-screen messages drawn with the built-in font into LcdBuffer.
 #pragma once
+#include <cstdint>
 #include <string>
 
-constexpr int MessageColumns = 22;
-constexpr int MessageMaxLines = 19;
+constexpr int MessageColumns = 22;     // characters per line
+constexpr int MessageMaxLines = 19;    // lines taken per call; the 19th lies below the screen
+constexpr int MessageAdvance = 7;      // pixels from one character to the next
+constexpr int MessageLineHeight = 8;   // pixels
+constexpr int MessageLeftMargin = 3;   // pixels
+constexpr uint8_t MessageInk = 3;      // shade of the glyphs
+constexpr uint8_t MessageOutline = 0;  // shade around them
 
 // The pending notice, drawn over every presented frame until the main loop expires it.
 extern std::string OsdMessage;
 
 // Draws the text (over the picture, or on a blank screen) and presents it.
 void ShowMessage(const std::string& text, bool overlay);
-// Takes the next line of at most width characters from the front of text.
+// Takes the next line of at most width characters from the front of text, with its break
+// character (line feed or space); a word longer than width is cut.
 std::string WrapLine(std::string& text, int width);

@@ -15,6 +15,7 @@
 #include "host/file_faults.h"
 #include "host/headless.h"
 #include "video/message.h"
+#include "video/present.h"
 #include "video/render.h"
 
 TestCart::TestCart(uint32_t size, uint8_t type, uint8_t romSizeCode, uint8_t ramSizeCode) : Rom(size, 0x00) {
@@ -80,6 +81,8 @@ void ResetEmulatorForTest() {
   LastScreenshotTime = 0;
   BackgroundOff = 0;
   SpritesOff = 0;
+  ResetPresentationState();
+  SetDefaultDisplayColors();
 }
 
 void InstallCart(const std::vector<uint8_t>& image) {
