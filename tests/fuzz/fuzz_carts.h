@@ -22,5 +22,5 @@ constexpr FuzzCartKind FuzzCartKinds[8] = {
 
 // The image of a cartridge kind: a program that switches the LCD, timer, serial transfers and
 // every interrupt on, walks through ROM and RAM banks, copies OAM by DMA and halts between
-// interrupts. The same kind always gives the same image.
+// interrupts; it runs for ever. The same kind always gives the same image.
 std::vector<uint8_t> FuzzCartImage(const FuzzCartKind& kind);

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "cart/mbc.h"
 #include "cart/rom.h"
@@ -121,8 +120,13 @@ void WriteFuzzFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> ReadFuzzFile(const std::string& path) {
-  std::ifstream file(NativeFuzzPath(path), std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::ifstream file(NativeFuzzPath(path), std::ios::binary | std::ios::ate);
+  if (!file) return {};
+  std::vector<uint8_t> bytes(size_t(file.tellg()));
+  file.seekg(0);
+  file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!file) return {};
+  return bytes;
 }
 
 void FuzzViolation(const std::string& what) {
