@@ -5,6 +5,9 @@
 
 // Executes one instruction and the after-instruction work (timer, LCD timing).
 void CpuStep();
+// Pushes a 16-bit value high byte first through WriteByte, SP wrapping below 0x0000; used by
+// the instructions and by the interrupt dispatch.
+void PushWord(uint16_t value);
 
 // Cycle costs, indexed by opcode and by the second byte of CB-prefixed opcodes. An entry 0
 // in OpcodeCycles has no cost of its own: the CB prefix (its second table decides) and the

@@ -1,7 +1,78 @@
+// The serial stub, the joypad register and the interrupt dispatch, run by the main loop
+// between two instructions.
 #include "core/interrupts.h"
+
+#include <bit>
+
+#include "core/cpu.h"
+#include "core/machine.h"
+#include "host/host.h"
 
 InputLatches Input;
 
-void SerialStub() {}
-void ComposeJoypad() {}
-void DispatchInterrupt() {}
+namespace {
+
+constexpr uint8_t SerialStart = 0x80;          // SC: a transfer is wanted
+constexpr uint8_t SerialInternalClock = 0x01;  // SC: this console drives the clock
+constexpr uint8_t SerialKeptBits = 0x3F;       // SC bits that survive the end of a transfer
+constexpr uint8_t SerialNoPartner = 0xFF;      // what SB receives with nothing connected
+
+constexpr uint8_t JoypadRowMask = 0x30;      // P1 bits the game writes to select a row
+constexpr uint8_t JoypadDirectionRow = 0x20;
+constexpr uint8_t JoypadButtonRow = 0x10;
+constexpr uint8_t JoypadReleased = 0x0F;     // active low: a held button reads 0
+
+// The button shown in P1 bits 3, 2, 1, 0 for each selected row.
+constexpr Button DirectionRowButtons[4] = {ButtonDown, ButtonUp, ButtonLeft, ButtonRight};
+constexpr Button ButtonRowButtons[4] = {ButtonStart, ButtonSelect, ButtonB, ButtonA};
+
+constexpr uint8_t InterruptBitsMask = 0x1F;
+
+}  // namespace
+
+// Nothing is connected: an internally clocked transfer ends at once receiving 0xFF, and an
+// externally clocked one is dropped without data or request.
+void SerialStub() {
+  uint8_t* io = Machine.IoRegs;
+  const uint8_t sc = io[RegSC];
+  if (!(sc & SerialStart)) return;
+  if (sc & SerialInternalClock) {
+    HostSerialSent(io[RegSB]);
+    io[RegSB] = SerialNoPartner;
+    io[RegIF] |= IntSerial;
+  }
+  io[RegSC] = sc & SerialKeptBits;
+}
+
+// With no row or both rows selected, no button shows.
+void ComposeJoypad() {
+  MachineState& m = Machine;
+  uint8_t& p1 = m.IoRegs[RegP1];
+  const uint8_t selection = p1 & JoypadRowMask;
+  const Button* row = selection == JoypadDirectionRow ? DirectionRowButtons
+                      : selection == JoypadButtonRow  ? ButtonRowButtons
+                                                      : nullptr;
+  uint8_t held = 0;
+  if (row)
+    for (int i = 0; i < 4; i++) held |= uint8_t((Input.ButtonState[row[i]] != 0) << (3 - i));
+  m.JoypadNibble = JoypadReleased & uint8_t(~held);
+  p1 = uint8_t((p1 & 0xF0) | m.JoypadNibble);
+  m.LastJoypadNibble = m.JoypadNibble;
+}
+
+// Takes no emulated time. The push goes through WriteByte, so the hiscore guard applies to it;
+// there is no stack guard on a push.
+void DispatchInterrupt() {
+  MachineState& m = Machine;
+  const uint8_t pendingInterrupts = RegIE() & m.IoRegs[RegIF] & InterruptBitsMask;
+  if (pendingInterrupts == 0 || m.IME != 1) return;
+  if (m.Halted == 1) {  // the return address is the instruction after the HALT
+    m.Halted = 0;
+    m.PC++;
+  }
+  PushWord(uint16_t(m.PC));
+  m.IME = 0;
+  const int bit = std::countr_zero(pendingInterrupts);  // lowest bit: highest priority
+  m.PC = InterruptVectors[bit];
+  m.IoRegs[RegIF] &= uint8_t(~(1u << bit));
+}

@@ -1,15 +1,25 @@
+// The work after every instruction: cycle count, timer and the LCD controller's timing.
 #include "core/lcd.h"
 
 #include "core/machine.h"
 #include "core/timer.h"
+#include "host/host.h"
+#include "video/render.h"
 
-uint8_t FrameSkip = 1;
-uint8_t SkipCounter = 1;
-uint32_t FramesPresented = 0;
-uint8_t NoSpeedLimit = 0;
-uint8_t ScreenshotRequest = 0;
-uint8_t AutoScreenshot = 0;
-double LastScreenshotTime = 0;
+namespace {
+
+// STAT bits besides the mode.
+constexpr uint8_t StatModeMask = 0x03;
+constexpr uint8_t StatCoincidence = 0x04;
+constexpr uint8_t StatMode0Select = 0x08;
+constexpr uint8_t StatMode2Select = 0x20;
+constexpr uint8_t StatLycSelect = 0x40;
+
+enum LcdMode : uint8_t { ModeHBlank = 0, ModeVBlank = 1, ModeOamScan = 2, ModeDrawing = 3 };
+
+inline void SetMode(uint8_t& stat, LcdMode mode) { stat = uint8_t((stat & ~StatModeMask) | mode); }
+
+}  // namespace
 
 void AfterInstruction() {
   Machine.TotalCycles += Machine.StepCycles;
@@ -17,6 +27,73 @@ void AfterInstruction() {
   TickLcd();
 }
 
-void TickLcd() {}
-void EndFrame() {}
-std::string ScreenshotFileName(const std::string&, int, int, int, int, int, int) { return ""; }
+// Consequences worth keeping in mind:
+// - the coincidence request repeats after every instruction while LY equals LYC;
+// - modes, mode requests and V-blank run on with the LCD off, while LY is held at 0;
+// - LineCycles stands still in V-blank and is set to FrameCycles at the wrap, after which it
+//   runs ahead of FrameCycles modulo 456 by that instruction's cost;
+// - LY follows CurrentLine only when the line changes, so a game's write to LY shows until then.
+void TickLcd() {
+  MachineState& m = Machine;
+  uint8_t* io = m.IoRegs;
+  uint8_t& stat = io[RegSTAT];
+
+  m.FrameCycles += m.StepCycles;
+  if (m.FrameCycles >= CyclesPerFrame) {
+    m.FrameCycles -= CyclesPerFrame;
+    m.LineCycles = m.FrameCycles;
+  }
+
+  const bool lcdOn = io[RegLCDC] & LcdcDisplayOn;
+  if (lcdOn) {
+    m.CurrentLine = uint8_t(m.FrameCycles / CyclesPerLine);
+    if (m.CurrentLine != m.LastLy) {
+      m.LastLy = m.CurrentLine;
+      io[RegLY] = m.CurrentLine;
+    }
+    if (io[RegLY] == io[RegLYC]) {
+      stat |= StatCoincidence;
+      if (stat & StatLycSelect) io[RegIF] |= IntLcdStat;
+    } else {
+      stat &= uint8_t(~StatCoincidence);
+    }
+  } else {
+    io[RegLY] = 0;
+  }
+
+  const uint8_t mode = stat & StatModeMask;
+  if (m.FrameCycles >= VBlankStartCycle) {
+    if (mode == ModeVBlank) return;
+    SetMode(stat, ModeVBlank);  // no LCD status request on entering V-blank
+    io[RegIF] |= IntVBlank;
+    HostFrameStarted();
+    EndFrame();
+    return;
+  }
+
+  m.LineCycles += m.StepCycles;
+  if (m.LineCycles >= CyclesPerLine) m.LineCycles -= CyclesPerLine;
+
+  if (m.LineCycles <= Mode2LastCycle) {
+    if (mode != ModeOamScan) {
+      SetMode(stat, ModeOamScan);
+      if (stat & StatMode2Select) io[RegIF] |= IntLcdStat;
+    }
+  } else if (m.LineCycles <= Mode3LastCycle) {
+    if (mode != ModeDrawing) {
+      SetMode(stat, ModeDrawing);
+      // Each visible line is drawn once, by the instruction that takes it into mode 3.
+      if (lcdOn && m.LastRenderedLine != m.CurrentLine) {
+        m.LastRenderedLine = m.CurrentLine;
+        if (SkipCounter == FrameSkip) {
+          RenderBackgroundLine(m.CurrentLine);
+          RenderWindowLine(m.CurrentLine);
+          RenderSpriteLine(m.CurrentLine);
+        }
+      }
+    }
+  } else if (mode != ModeHBlank) {
+    SetMode(stat, ModeHBlank);
+    if (stat & StatMode0Select) io[RegIF] |= IntLcdStat;
+  }
+}

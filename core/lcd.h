@@ -1,5 +1,6 @@
 // LCD timing and frame pacing: the work after every instruction, LY and the STAT modes,
-// the LCD interrupts, one render per visible line, and the end of each frame.
+// the LCD interrupts, one render per visible line (core/lcd.cpp), and the end of each frame
+// with screenshots and the speed limiter (core/pacing.cpp).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,6 +11,9 @@ constexpr uint32_t VBlankStartCycle = 65664;  // line 144
 constexpr uint32_t Mode2LastCycle = 80;       // last line position of mode 2
 constexpr uint32_t Mode3LastCycle = 172;      // last line position of mode 3
 constexpr uint8_t LcdcDisplayOn = 0x80;
+constexpr double ScreenshotRepeatSeconds = 1.0;  // a requested screenshot waits this long after the last
+constexpr double AutoScreenshotSeconds = 10.0;   // interval of automatic screenshots
+constexpr uint32_t PaceSleepMs = 1;              // step of the speed limiter's sleep
 
 // Frame pacing and screenshot state.
 extern uint8_t FrameSkip;           // 1..10: one frame in FrameSkip is drawn and presented
@@ -28,6 +32,9 @@ void TickLcd();
 
 // Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank.
 void EndFrame();
+
+// Sleeps in 1 ms steps until the host clock has caught up with TotalCycles since PaceReference.
+void LimitSpeed();
 
 // The screenshot file name for the ROM's bare file name at a local date and time.
 std::string ScreenshotFileName(const std::string& romFileName, int year, int month, int day, int hour,

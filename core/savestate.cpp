@@ -1,5 +1,142 @@
+// Save states: every field of the layout in file order, little-endian, without padding.
 #include "core/savestate.h"
 
-std::string StateFileName() { return ""; }
-void SaveState() {}
-void LoadState() {}
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
+#include <type_traits>
+
+#include "cart/battery.h"
+#include "cart/rom.h"
+#include "core/interrupts.h"
+#include "core/machine.h"
+#include "host/host.h"
+#include "video/message.h"
+
+namespace {
+
+constexpr uint32_t CartRamBase = 0xA000;  // index of bank 0's first byte in CartRam
+constexpr uint32_t CartRamCapacity = CartRamArraySize - 1 - CartRamBase;  // 256 banks of 8 KB
+constexpr uint32_t StateFieldsOffset = StateMagicSize + 4;                // after magic and CRC
+
+// The cartridge RAM bytes a state holds: CartRamSize, kept inside the CartRam area.
+uint32_t StateCartRamSize() { return uint32_t(std::clamp<int64_t>(Cart.CartRamSize, 0, CartRamCapacity)); }
+
+// Calls field() with every field from offset 20 on, in file order: numbers (stored with their
+// own width) and byte areas (stored whole). Writing and reading share this one list.
+template <typename Field>
+void ForEachStateField(Field field) {
+  MachineState& m = Machine;
+  field(m.A), field(m.B), field(m.C), field(m.D), field(m.E), field(m.F), field(m.H), field(m.L);
+  field(m.PC), field(m.SP);
+  field(m.IME), field(m.HaltBug), field(m.Halted);
+  field(m.TimerAccumulator), field(m.TotalCycles), field(m.PaceReference);
+  field(m.LastJoypadNibble), field(m.JoypadNibble), field(m.NextInputPoll);
+  field(std::span(Input.ButtonState)), field(std::span(Input.FunctionLatch));
+  field(m.LineCycles), field(m.FrameCycles), field(m.CurrentLine), field(m.LastLy), field(m.LastRenderedLine);
+  field(std::span(m.WorkRam)), field(std::span(m.HighRam));
+  field(std::span(m.CartRam + CartRamBase, StateCartRamSize()));
+  field(std::span(m.VideoRam)), field(std::span(m.Oam)), field(std::span(m.IoRegs)), field(std::span(m.ShadowMemory));
+  field(m.RamBank), field(m.RomBank), field(m.Mbc1Model), field(m.Mbc1HighBits), field(m.BootImageMapped);
+  field(m.DividerCountdown);
+}
+
+void PutLittleEndian(uint8_t*& out, uint64_t value, size_t size) {
+  for (size_t i = 0; i < size; i++) *out++ = uint8_t(value >> (8 * i));
+}
+
+uint64_t GetLittleEndian(const uint8_t*& in, size_t size) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < size; i++) value |= uint64_t(*in++) << (8 * i);
+  return value;
+}
+
+template <typename T>
+uint64_t AsBits(T value) {
+  if constexpr (std::is_floating_point_v<T>)
+    return std::bit_cast<uint64_t>(value);
+  else
+    return uint64_t(value);
+}
+
+template <typename T>
+T FromBits(uint64_t bits) {
+  if constexpr (std::is_floating_point_v<T>)
+    return std::bit_cast<T>(bits);
+  else
+    return T(bits);
+}
+
+bool StateIsAcceptable(const std::vector<uint8_t>& image) {
+  if (image.size() < StateFileSize()) return false;  // also covers files too short for magic and CRC
+  if (std::memcmp(image.data(), StateMagic, StateMagicSize) != 0) return false;
+  const uint8_t* crc = image.data() + StateMagicSize;
+  return GetLittleEndian(crc, 4) == RomCrc32;
+}
+
+}  // namespace
+
+std::string StateFileName() { return PerGameFileName(".sav"); }
+
+uint32_t StateFileSize() { return StateFixedSize + StateCartRamSize(); }
+
+std::vector<uint8_t> EncodeState() {
+  std::vector<uint8_t> image(StateFileSize());
+  uint8_t* out = image.data();
+  std::memcpy(out, StateMagic, StateMagicSize);
+  out += StateMagicSize;
+  PutLittleEndian(out, RomCrc32, 4);
+  ForEachStateField([&out](auto&& field) {
+    using T = std::remove_cvref_t<decltype(field)>;
+    if constexpr (std::is_arithmetic_v<T>) {
+      PutLittleEndian(out, AsBits(field), sizeof(T));
+    } else {
+      std::memcpy(out, field.data(), field.size());
+      out += field.size();
+    }
+  });
+  return image;
+}
+
+// The whole file is checked before the first field is read, so a refused or truncated file
+// never changes the machine, and no read goes past the data.
+bool DecodeState(const std::vector<uint8_t>& image) {
+  if (!StateIsAcceptable(image)) return false;
+  const uint8_t* in = image.data() + StateFieldsOffset;
+  ForEachStateField([&in](auto&& field) {
+    using T = std::remove_cvref_t<decltype(field)>;
+    if constexpr (std::is_arithmetic_v<T>) {
+      field = FromBits<T>(GetLittleEndian(in, sizeof(T)));
+    } else {
+      std::memcpy(field.data(), in, field.size());
+      in += field.size();
+    }
+  });
+  return true;
+}
+
+// Failures to create the directory or write the file are not reported; an earlier state file
+// stays whole when the new one cannot be written.
+void SaveState() {
+  const std::string directory = BatteryDirectory();
+  if (!HostDirectoryExists(directory)) HostCreateDirectory(directory);
+  const std::vector<uint8_t> image = EncodeState();
+  HostWriteFileAtomic(StateFileName(), image.data(), image.size());
+  OsdMessage = "GAME SAVED";
+}
+
+// A load without an earlier save leaves an empty state file behind (when the directory
+// exists), which the next save replaces. The loaded PaceReference is replaced so that the
+// speed limiter continues from now instead of catching up on the time since the save.
+void LoadState() {
+  const std::string fileName = StateFileName();
+  if (!HostFileExists(fileName) && HostDirectoryExists(BatteryDirectory())) HostTouchFile(fileName);
+  std::vector<uint8_t> image;
+  if (!HostReadFile(fileName, image, StateFileSize()) || !DecodeState(image)) {
+    OsdMessage = "LOADING GAME STATE FAILED!";
+    return;
+  }
+  Machine.PaceReference = HostClockSeconds() - double(Machine.TotalCycles) / CyclesPerSecond;
+  OsdMessage = "GAME LOADED";
+}

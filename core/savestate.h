@@ -2,13 +2,25 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr char StateMagic[17] = "Lumo v0.11 SAVE.";  // 16 characters, stored without terminator
+constexpr uint32_t StateMagicSize = 16;
 constexpr uint32_t StateFixedSize = 82392;            // file size without cartridge RAM
 constexpr uint32_t StateMinimumSize = 65535;          // shorter files are refused
+constexpr uint32_t StateCartRamOffset = 8419;         // where the cartridge RAM bytes begin
 
+// BatteryDirectory + the CRC-32 as eight hex digits + ".sav".
 std::string StateFileName();
+// StateFixedSize + the cartridge RAM bytes of this cartridge.
+uint32_t StateFileSize();
 // Writes the state file (atomically) and sets OsdMessage to "GAME SAVED".
 void SaveState();
 // Reads the state file into the machine, or refuses it with "LOADING GAME STATE FAILED!".
 void LoadState();
+
+// The file's bytes for the machine as it stands (StateFileSize bytes).
+std::vector<uint8_t> EncodeState();
+// Checks magic, CRC and length and then reads every field into the machine; false (machine
+// untouched) when refused. PaceReference is left as the file has it.
+bool DecodeState(const std::vector<uint8_t>& image);

@@ -1,3 +1,31 @@
 #include "core/timer.h"
 
-void TickTimer() {}
+#include "core/machine.h"
+
+// At most one TIMA step per instruction: a remainder of a whole period or more stays in the
+// accumulator and is worked off by the following instructions. With the timer off the
+// accumulator keeps its value, so switching it on again resumes where it stood.
+void TickTimer() {
+  MachineState& m = Machine;
+  uint8_t* io = m.IoRegs;
+  const uint8_t tac = io[RegTAC];
+  if (tac & TimerEnable) {
+    m.TimerAccumulator += m.StepCycles;
+    const uint32_t period = TimerPeriods[tac & 0x03];
+    if (m.TimerAccumulator >= period) {
+      m.TimerAccumulator -= period;
+      if (io[RegTIMA] == 0xFF) {
+        io[RegTIMA] = io[RegTMA];
+        io[RegIF] |= IntTimer;
+      } else {
+        io[RegTIMA]++;
+      }
+    }
+  }
+  if (m.DividerCountdown >= m.StepCycles) {
+    m.DividerCountdown = uint8_t(m.DividerCountdown - m.StepCycles);
+  } else {
+    io[RegDIV]++;
+    m.DividerCountdown = uint8_t(m.DividerCountdown + DividerPeriod - m.StepCycles);
+  }
+}

@@ -1,5 +1,21 @@
 #include "frontend/cmdline.h"
 
+#include <charconv>
+#include <cmath>
+#include <iterator>
+
+#include "cart/battery.h"
+#include "cart/hiscore.h"
+#include "cart/info.h"
+#include "cart/mbc.h"
+#include "cart/rom.h"
+#include "core/lcd.h"
+#include "core/machine.h"
+#include "core/stop.h"
+#include "frontend/input.h"
+#include "frontend/mainloop.h"
+#include "video/present.h"
+
 const char* const UsageText =
     "\n  *** LUMO V0.11 ***\n\nUSAGE: LUMO FILE.GB\n\nSEE LUMO.TXT FOR DETAILED INSTRUCTIONS.";
 
@@ -8,5 +24,182 @@ uint8_t ShowRomInfo = 0;
 uint8_t ShowFps = 0;
 uint8_t HiscoreMemory = 0;
 
-void ParseCommandLine(const std::vector<std::string>&) {}
-void RunProgram(const std::vector<std::string>&) {}
+namespace {
+
+enum Option {
+  OptionScale, OptionFastScale, OptionSkipFrames, OptionFullScreen, OptionBpp, OptionBootLogo, OptionPalette,
+  OptionRomInfos, OptionInput, OptionFnKeys, OptionNoSpeedLimit, OptionNoScreenSaver, OptionShowFps,
+  OptionHiscoresMem, NotAnOption,
+};
+
+struct OptionWord {
+  const char* Word;  // upper case; an argument matches when its upper-cased text is equal
+  Option Meaning;
+};
+
+constexpr OptionWord OptionWords[] = {
+    {"--SCALE", OptionScale},           {"--FASTSCALE", OptionFastScale},
+    {"--SKIPFRAMES", OptionSkipFrames}, {"--FULLSCREEN", OptionFullScreen},
+    {"--BPP", OptionBpp},               {"--BOOTLOGO", OptionBootLogo},
+    {"--PALETTE", OptionPalette},       {"--ROMINFOS", OptionRomInfos},
+    {"--INPUT", OptionInput},           {"--FNKEYS", OptionFnKeys},
+    {"--NOSPEEDLIMIT", OptionNoSpeedLimit}, {"--NOSCREENSAVER", OptionNoScreenSaver},
+    {"--SHOWFPS", OptionShowFps},       {"--HISCORESMEM", OptionHiscoresMem},
+};
+static_assert(std::size(OptionWords) == NotAnOption);
+
+// Replacement values of refused numbers.
+constexpr uint8_t DefaultScreenScale = 4;
+constexpr uint8_t DefaultFrameSkip = 1;
+constexpr uint8_t FallbackColorDepth = 32;
+
+std::string ToUpper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return text;
+}
+
+Option FindOption(const std::string& argument) {
+  std::string upper = ToUpper(argument);
+  for (const OptionWord& option : OptionWords)
+    if (upper == option.Word) return option.Meaning;
+  return NotAnOption;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number at the start of the text, read the way strtod reads it in the C locale:
+// leading white space, an optional sign, digits with an optional fraction, an optional
+// exponent. 0 when the text does not begin with a number, and also for a number too large
+// for a double (which no option accepts). Hexadecimal, "inf" and "nan" are not numbers here.
+double LeadingNumber(const std::string& text) {
+  size_t i = 0, n = text.size();
+  while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  size_t start = i;
+  size_t digits = 0;
+  while (i < n && IsDigit(text[i])) i++, digits++;
+  if (i < n && text[i] == '.') {
+    i++;
+    while (i < n && IsDigit(text[i])) i++, digits++;
+  }
+  if (digits == 0) return 0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < n && (text[j] == '+' || text[j] == '-')) j++;
+    if (j < n && IsDigit(text[j])) {
+      while (j < n && IsDigit(text[j])) j++;
+      i = j;
+    }
+  }
+  double value = 0;
+  auto result = std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::general);
+  if (result.ec != std::errc()) return 0;
+  return negative ? -value : value;
+}
+
+// A numeric option value: the leading number, rounded to the nearest integer (halves away
+// from zero), modulo 256.
+uint8_t NumericValue(const std::string& text) {
+  double wrapped = std::fmod(std::round(LeadingNumber(text)), 256.0);
+  if (wrapped < 0) wrapped += 256.0;
+  return uint8_t(wrapped);
+}
+
+}  // namespace
+
+void ParseCommandLine(const std::vector<std::string>& arguments) {
+  static const std::string Missing;
+  auto argument = [&](size_t i) -> const std::string& {
+    return i >= 1 && i <= arguments.size() ? arguments[i - 1] : Missing;
+  };
+  size_t i = 1;
+  for (;;) {
+    const std::string& current = argument(i);
+    bool accepted = true;
+    switch (FindOption(current)) {
+      case OptionScale:
+      case OptionFastScale: {
+        bool fast = FindOption(current) == OptionFastScale;
+        uint8_t n = NumericValue(argument(++i));
+        accepted = n >= 1 && n <= 7;
+        ScreenScale = accepted ? n : DefaultScreenScale;
+        if (accepted && fast && n >= 2) RowStep = 2;
+        break;
+      }
+      case OptionSkipFrames: {
+        uint8_t n = NumericValue(argument(++i));
+        accepted = n >= 1 && n <= 10;
+        FrameSkip = accepted ? n : DefaultFrameSkip;
+        break;
+      }
+      case OptionBpp: {
+        uint8_t n = NumericValue(argument(++i));
+        accepted = n == 4 || n == 8 || n == 16 || n == 32;
+        ColorDepth = accepted ? n : FallbackColorDepth;
+        break;
+      }
+      case OptionFullScreen: FullScreen = 1; break;
+      case OptionBootLogo: Machine.BootImageMapped = 1; break;
+      case OptionPalette: PaletteFileName = argument(++i); break;
+      case OptionRomInfos: ShowRomInfo = 1; break;
+      case OptionInput: {
+        std::string names[ButtonSlots];
+        for (std::string& name : names) name = argument(++i);
+        accepted = SetButtonBindings(names) == 0;
+        break;
+      }
+      case OptionFnKeys: {
+        std::string names[FunctionSlots];
+        for (std::string& name : names) name = argument(++i);
+        accepted = SetFunctionBindings(names) == 0;
+        break;
+      }
+      case OptionNoSpeedLimit: NoSpeedLimit = 1; break;
+      case OptionNoScreenSaver: break;
+      case OptionShowFps: ShowFps = 1; break;
+      case OptionHiscoresMem: HiscoreMemory = 1; break;
+      case NotAnOption:
+        accepted = RomFileName.empty() && !current.empty();
+        if (accepted) RomFileName = current;
+        break;
+    }
+    if (!accepted) {
+      RomFileName.clear();
+      return;
+    }
+    i++;
+    if (argument(i).empty() || i > size_t(MaxArguments)) return;
+  }
+}
+
+void RunProgram(const std::vector<std::string>& arguments) {
+  SetDefaultDisplayColors();
+  std::string buttonNames[ButtonSlots], functionNames[FunctionSlots];
+  for (int slot = 0; slot < ButtonSlots; slot++) buttonNames[slot] = DefaultButtonNames[slot];
+  for (int slot = 0; slot < FunctionSlots; slot++) functionNames[slot] = DefaultFunctionNames[slot];
+  SetButtonBindings(buttonNames);
+  SetFunctionBindings(functionNames);
+  ParseCommandLine(arguments);
+
+  // Every step that can end the program returns false or leaves QuitRequest at QuitEnded;
+  // with a host whose exit returns, start-up stops right there.
+  auto ended = [] { return QuitRequest == QuitEnded; };
+  if (!OpenHostScreen(PaletteFileName) || ended()) return;
+  if (RomFileName.empty()) {
+    FatalStop(UsageText, 0);
+    return;
+  }
+  std::string romPath = RomFileName;  // LoadRom keeps only the bare name in RomFileName
+  if (!LoadRom(romPath) || ended()) return;
+  DecodeCartridgeHeader();
+  if (ShowRomInfo) ShowCartridgeInfo();
+  if (ended() || !CheckCartridgeSupported() || ended()) return;
+  if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();
+  if (HiscoreMemory) LoadHiscores();
+  if (ended()) return;
+  SelectMbcRoutines();
+  ResetMachine();
+  RunMainLoop();
+}

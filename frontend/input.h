@@ -32,8 +32,16 @@ extern uint8_t Joystick1Used, Joystick2Used;
 extern const char* const DefaultButtonNames[ButtonSlots];
 extern const char* const DefaultFunctionNames[FunctionSlots];
 
-// 0 when the name is known (the record is replaced), 1 when not (the record is unchanged).
+constexpr int KeyboardInputNames = 70;
+constexpr int JoystickInputNames = 48;  // 2 joysticks x (8 half-axes + 16 buttons)
+constexpr int InputNameCount = 1 + KeyboardInputNames + JoystickInputNames;
+
+// 0 when the name is known, in any case (the record is replaced), 1 when not (the record is
+// unchanged). A joystick name also marks its joystick as used.
 int ParseInputName(const std::string& name, InputBinding& binding);
+// Known name number index (0 .. InputNameCount-1) in lower case: "none", the keyboard names,
+// then the joystick names; empty past the end.
+std::string InputName(int index);
 // Parse names in slot order, stopping at the first unknown one: 0 all known, 1 otherwise.
 int SetButtonBindings(const std::string* names);
 int SetFunctionBindings(const std::string* names);

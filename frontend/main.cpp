@@ -1,3 +1,5 @@
+// The program's entry: hands the arguments (without the program name) to the start-up
+// sequence, which ends the program itself through the host.
 #include <string>
 #include <vector>
 

@@ -1,10 +1,242 @@
 #include "frontend/mainloop.h"
 
+#include <string>
+
+#include "cart/battery.h"
+#include "cart/hiscore.h"
+#include "cart/rom.h"
+#include "core/cpu.h"
+#include "core/interrupts.h"
+#include "core/lcd.h"
+#include "core/machine.h"
+#include "core/savestate.h"
+#include "core/stop.h"
+#include "frontend/cmdline.h"
+#include "frontend/input.h"
+#include "host/host.h"
+#include "video/message.h"
+#include "video/render.h"
+
 uint64_t TurboMark[2] = {0, 0};
 uint64_t OsdExpiry = 0;
 uint64_t CloseKeyCheckMark = 0;
 double LastFpsUpdate = 0;
 
-void RunMainLoop() {}
-void PollInput() {}
-void RunExitSequence() {}
+namespace {
+
+constexpr uint32_t ResetPauseMs = 500;
+constexpr uint32_t KeyDrainSleepMs = 1;
+
+// Direction and face buttons in the order the poll serves them.
+struct ButtonRoute {
+  ButtonSlot Slot;
+  Button State;
+};
+constexpr ButtonRoute PlainButtons[] = {
+    {SlotDown, ButtonDown},   {SlotUp, ButtonUp},       {SlotLeft, ButtonLeft},
+    {SlotRight, ButtonRight}, {SlotStart, ButtonStart}, {SlotSelect, ButtonSelect},
+};
+
+// B and A with their auto-fire bindings; index into TurboMark.
+struct TurboRoute {
+  ButtonSlot TurboSlot;
+  ButtonSlot PlainSlot;
+  Button State;
+};
+constexpr TurboRoute TurboButtons[2] = {{SlotTurboB, SlotB, ButtonB}, {SlotTurboA, SlotA, ButtonA}};
+
+// The release latch of each function binding, in slot order.
+constexpr FunctionLatchIndex FunctionLatches[FunctionSlots] = {
+    LatchBackground, LatchSprites, LatchSaveState, LatchLoadState,
+    LatchAutoScreenshot, LatchScreenshot, LatchReset, LatchQuit,
+};
+
+void RequestJoypadInterrupt() { Machine.IoRegs[RegIF] |= IntJoypad; }
+
+// A plain button: pressed at the first poll that sees it held, with one joypad request.
+void FollowBinding(const InputBinding& binding, Button button) {
+  uint8_t& state = Input.ButtonState[button];
+  if (!IsBindingActive(binding)) {
+    state = 0;
+  } else if (state == 0) {
+    state = 1;
+    RequestJoypadInterrupt();
+  }
+}
+
+// After ResetMachine or LoadState has moved TotalCycles from before to after, the main loop's
+// own marks keep their distance to it, so that a reset late in a run does not hold back the
+// close key, auto-fire or the expiry of a notice until TotalCycles has caught up again.
+void MoveMarks(uint64_t before, uint64_t after) {
+  auto move = [&](uint64_t& mark) {
+    int64_t ahead = int64_t(mark - before);
+    int64_t moved = int64_t(after) + ahead;
+    mark = moved > 0 ? uint64_t(moved) : 0;
+  };
+  move(CloseKeyCheckMark);
+  move(TurboMark[0]);
+  move(TurboMark[1]);
+  if (OsdExpiry != 0) {
+    move(OsdExpiry);
+    if (OsdExpiry == 0) OsdExpiry = 1;  // stays armed: the notice expires at the next turn
+  }
+}
+
+void ToggleLayer(uint8_t& off, const char* onText, const char* offText) {
+  off = off == 1 ? 0 : 1;
+  OsdMessage = off ? offText : onText;
+}
+
+// The action of a released function binding, with its latch cleared at the point the
+// action requires.
+void RunFunction(int slot) {
+  uint8_t& latch = Input.FunctionLatch[FunctionLatches[slot]];
+  MachineState& m = Machine;
+  switch (slot) {
+    case SlotBackground:
+      ToggleLayer(BackgroundOff, "BACKGROUND ON", "BACKGROUND OFF");
+      latch = 0;
+      break;
+    case SlotSprites:
+      ToggleLayer(SpritesOff, "SPRITES ON", "SPRITES OFF");
+      latch = 0;
+      break;
+    case SlotSaveState:
+      latch = 0;
+      SaveState();
+      break;
+    case SlotLoadState: {
+      latch = 0;
+      uint64_t before = m.TotalCycles;
+      LoadState();
+      MoveMarks(before, m.TotalCycles);
+      break;
+    }
+    case SlotAutoScreenshot:
+      latch = 0;
+      AutoScreenshot = uint8_t(1 - AutoScreenshot);
+      if (AutoScreenshot == 0) {
+        OsdMessage = "AUTOSCREENSHOT OFF";
+      } else {
+        OsdMessage = "AUTOSCREENSHOT ON";
+        LastScreenshotTime = HostClockSeconds();
+      }
+      break;
+    case SlotScreenshot:
+      ScreenshotRequest = 1;
+      latch = 0;
+      break;
+    case SlotReset: {
+      ShowMessage("RESET...", true);
+      HostSleepMs(ResetPauseMs);
+      uint64_t before = m.TotalCycles;
+      ResetMachine();
+      MoveMarks(before, m.TotalCycles);
+      latch = 0;
+      break;
+    }
+    case SlotQuit:
+      QuitRequest = QuitExit;
+      latch = 0;
+      break;
+  }
+}
+
+// Step 6 of a turn: about once per host second, the frames-per-second line.
+inline void UpdateFpsLine() {
+  // The one host call of every turn. A later optimisation may read the clock only every
+  // so many turns (or TotalCycles) here; the line is then printed up to that much later.
+  double now = HostClockSeconds();
+  if (now - LastFpsUpdate < 1.0) return;
+  LastFpsUpdate = now;
+  if (ShowFps) HostPrintAt(0, 0, std::to_string(FramesPresented) + " FPS");
+  FramesPresented = 0;
+}
+
+// Step 7: a notice lives OsdLifeCycles from the first turn that finds it.
+inline void AgeMessage() {
+  if (OsdMessage.empty()) return;
+  if (OsdExpiry == 0) {
+    OsdExpiry = Machine.TotalCycles + OsdLifeCycles;
+  } else if (Machine.TotalCycles >= OsdExpiry) {
+    OsdExpiry = 0;
+    OsdMessage.clear();
+  }
+}
+
+// Step 8: one key from the front of the buffer; Alt+F4 asks to quit, any other is dropped.
+inline void CheckCloseKey() {
+  if (Machine.TotalCycles <= CloseKeyCheckMark) return;
+  CloseKeyCheckMark += CloseKeyCheckCycles;
+  if (HostTakeKey() == HostExtendedKey(AltF4ScanCode)) QuitRequest = QuitCloseKey;
+}
+
+}  // namespace
+
+void PollInput() {
+  if (Joystick1Used) HostReadJoystick(0, JoyButtons[0], JoyAxes[0]);
+  if (Joystick2Used) HostReadJoystick(1, JoyButtons[1], JoyAxes[1]);
+
+  for (int slot = 0; slot < FunctionSlots; slot++) {
+    uint8_t& latch = Input.FunctionLatch[FunctionLatches[slot]];
+    if (IsBindingActive(FunctionBindings[slot])) {
+      latch = 1;
+    } else if (latch == 1) {
+      RunFunction(slot);
+      if (QuitRequest == QuitEnded) return;
+    }
+  }
+
+  for (const ButtonRoute& route : PlainButtons) FollowBinding(ButtonBindings[route.Slot], route.State);
+
+  for (int k = 0; k < 2; k++) {
+    const TurboRoute& route = TurboButtons[k];
+    if (!IsBindingActive(ButtonBindings[route.TurboSlot])) {
+      FollowBinding(ButtonBindings[route.PlainSlot], route.State);
+      continue;
+    }
+    uint64_t now = Machine.TotalCycles;
+    if (now <= TurboMark[k]) continue;
+    uint8_t& state = Input.ButtonState[route.State];
+    if (state == 0) {
+      state = 1;
+      RequestJoypadInterrupt();
+      TurboMark[k] = now + TurboPressedCycles;
+    } else {
+      state = 0;
+      TurboMark[k] = now + TurboReleasedCycles;
+    }
+  }
+}
+
+bool RunTurn() {
+  MachineState& m = Machine;
+  CpuStep();
+  if (QuitRequest == QuitEnded) return false;  // FatalStop inside the instruction
+  SerialStub();
+  if (m.TotalCycles > m.NextInputPoll) {
+    m.NextInputPoll += InputPollCycles;
+    PollInput();
+    if (QuitRequest == QuitEnded) return false;
+  }
+  ComposeJoypad();
+  DispatchInterrupt();
+  UpdateFpsLine();
+  AgeMessage();
+  CheckCloseKey();
+  return QuitRequest == QuitNone;
+}
+
+void RunMainLoop() {
+  while (RunTurn()) {
+  }
+  if (QuitRequest == QuitEnded) return;
+  RunExitSequence();
+}
+
+void RunExitSequence() {
+  if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) SaveBatteryRam();
+  if (HiscoreMemory) SaveHiscores();
+  while (HostTakeKey() != HostNoKey) HostSleepMs(KeyDrainSleepMs);
+  HostExit(0);
+}

@@ -17,6 +17,9 @@ extern double LastFpsUpdate;         // host seconds
 // Runs turns until a quit request, then the exit sequence. Returns only with a host whose
 // exit returns.
 void RunMainLoop();
+// One turn: instruction, serial, input poll when due, joypad, interrupt, FPS line, notice
+// ageing, close key. False when the loop is to end (a quit request, or the program ended).
+bool RunTurn();
 // One input poll: joysticks, function keys on release, buttons, auto-fire.
 void PollInput();
 // Saves battery RAM and hiscores, empties the keyboard buffer and ends with exit code 0.

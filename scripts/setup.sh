@@ -3,7 +3,7 @@
 # Does nothing when everything is already there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libpng-dev)
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libpng-dev xvfb xdotool)
 packages+=("$@")
 
 missing=()

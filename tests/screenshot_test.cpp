@@ -7,6 +7,7 @@
 
 #include "host/host.h"
 #include "tests/support/cartbuilder.h"
+#include "tests/support/video_image.h"
 #include "video/present.h"
 #include "video/render.h"
 #include "video/screenshot.h"
@@ -17,30 +18,6 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
   std::vector<uint8_t> data;
   EXPECT_TRUE(HostReadFile(path, data, 1 << 20));
   return data;
-}
-
-// Decodes the pixel data of a PCX file into LcdBuffer's layout; false when a line does not
-// hold exactly 160 values or the data does not end at the palette mark.
-bool DecodePcx(const std::vector<uint8_t>& file, std::vector<uint8_t>& pixels) {
-  pixels.assign(LcdWidth * LcdHeight, 0xEE);
-  size_t p = 128;
-  for (uint32_t y = 0; y < LcdHeight; y++) {
-    uint32_t x = 0;
-    while (x < LcdWidth) {  // a run that crossed into the next line would overfill this one
-      if (p >= file.size()) return false;
-      uint32_t count = 1;
-      uint8_t value = file[p++];
-      if (value > 0xC0) {
-        count = value - 0xC0u;
-        if (p >= file.size()) return false;
-        value = file[p++];
-      }
-      if (x + count > LcdWidth) return false;
-      for (uint32_t i = 0; i < count; i++) pixels[(x + i) * LcdHeight + y] = value;
-      x += count;
-    }
-  }
-  return p + 769 == file.size() && file[p] == 0x0C;
 }
 
 class ScreenshotTest : public ::testing::Test {

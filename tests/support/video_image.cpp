@@ -236,3 +236,25 @@ std::string ImageOutputDir() {
                                        << "x" << image.Height << "); see " << out << ".actual-x4.png and "
                                        << out << ".diff-x4.png";
 }
+
+bool DecodePcx(const std::vector<uint8_t>& file, std::vector<uint8_t>& pixels) {
+  pixels.assign(LcdWidth * LcdHeight, 0xEE);
+  size_t p = 128;
+  for (uint32_t y = 0; y < LcdHeight; y++) {
+    uint32_t x = 0;
+    while (x < LcdWidth) {  // a run that crossed into the next line would overfill this one
+      if (p >= file.size()) return false;
+      uint32_t count = 1;
+      uint8_t value = file[p++];
+      if (value > 0xC0) {
+        count = value - 0xC0u;
+        if (p >= file.size()) return false;
+        value = file[p++];
+      }
+      if (x + count > LcdWidth) return false;
+      for (uint32_t i = 0; i < count; i++) pixels[(x + i) * LcdHeight + y] = value;
+      x += count;
+    }
+  }
+  return p + 769 == file.size() && file[p] == 0x0C;
+}

@@ -36,3 +36,7 @@ std::string ImageOutputDir();
 // golden, writes <name>.actual.png, <name>.actual-x4.png and <name>.diff-x4.png (differences
 // red) to ImageOutputDir() and fails.
 ::testing::AssertionResult MatchesGolden(const IndexedImage& image, const std::string& name);
+
+// Decodes the pixel data of a PCX screenshot into LcdBuffer's layout; false when a line does
+// not hold exactly 160 values or the data does not end at the palette mark.
+bool DecodePcx(const std::vector<uint8_t>& file, std::vector<uint8_t>& pixels);

@@ -1,4 +1,0 @@
-#include "core/machine.h"
-
-// Placeholder until the start-up program is assembled at build time.
-const uint8_t StartupImage[StartupImageSize] = {};

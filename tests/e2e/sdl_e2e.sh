@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Drives the desktop program from outside: without a display it must refuse the screen mode
+# on the text console; under a virtual X display it must show its usage text and end on a key,
+# and run a cartridge (when one is given and exists) until Alt+F4 ends it through its exit
+# sequence. Usage: sdl_e2e.sh LUMO ROM-MAKER [ROM...]: runs a cartridge written by ROM-MAKER
+# and every further ROM that exists.
+set -u
+lumo=$1
+maker=$2
+shift 2
+work=$(mktemp -d)
+xvfb_pid=""
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# Leaks inside the X and SDL libraries are not the program's; everything else stays checked.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# Waits up to $2 seconds for process $1 to end, typing the keys $3 into window $4 every
+# second (a key typed before the program waits for one is discarded); its exit code, or fails
+# when it does not end.
+wait_for_exit() {
+  local pid=$1 seconds=$2 keys=$3 window=$4
+  for tick in $(seq $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      return $?
+    fi
+    [ $((tick % 10)) -eq 1 ] && xdotool key --window "$window" $keys >/dev/null 2>&1
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  fail "the program did not end within $seconds s"
+}
+
+window_of() {
+  timeout 10 xdotool search --sync --onlyvisible --name '^Lumo' 2>/dev/null | head -1
+}
+
+echo "== no display"
+out=$(cd "$work" && DISPLAY= WAYLAND_DISPLAY= timeout 20 "$lumo" game.gb)
+rc=$?
+[ $rc -eq 0 ] || fail "exit code $rc without a display"
+grep -qx "Resolution not supported by your graphic adapter!" <<<"$out" || fail "no mode message: $out"
+
+echo "== virtual display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+
+echo "== usage text, ended by a key"
+(cd "$work" && exec "$lumo") &
+pid=$!
+window=$(window_of)
+[ -n "$window" ] || fail "no window for the usage text"
+wait_for_exit $pid 20 space "$window"
+rc=$?
+pid=""
+[ $rc -eq 0 ] || fail "exit code $rc after the usage text"
+
+run_until_alt_f4() {
+  local rom=$1
+  echo "== $(basename "$rom") until Alt+F4"
+  (cd "$work" && exec "$lumo" --showfps "$rom") &
+  pid=$!
+  # The frames-per-second line, which only the main loop prints, also goes into the title.
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lumo - [0-9]+ FPS$' 2>/dev/null | head -1)
+  [ -n "$window" ] || fail "the main loop did not start (title: $(xdotool search --name '^Lumo' getwindowname 2>/dev/null))"
+  sleep 1
+  kill -0 $pid 2>/dev/null || fail "the program ended before Alt+F4"
+  wait_for_exit $pid 20 alt+F4 "$window"
+  rc=$?
+  pid=""
+  [ $rc -eq 0 ] || fail "exit code $rc after Alt+F4"
+}
+
+"$maker" "$work/e2e.gb" || fail "could not write the test cartridge"
+run_until_alt_f4 "$work/e2e.gb"
+for rom in "$@"; do
+  if [ -f "$rom" ]; then
+    run_until_alt_f4 "$rom"
+  else
+    echo "== no cartridge at '$rom': left out"
+  fi
+done
+echo "PASS"

@@ -1,0 +1,127 @@
+// The headless runner as a ROM developer uses it: the real program on a cartridge, for a
+// number of frames, with a script of inputs, returning what went over the link port, the
+// final picture and the exit code.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "host/host.h"
+#include "tests/support/cartbuilder.h"
+#include "tests/support/video_image.h"
+#include "video/render.h"
+
+namespace {
+
+struct RunResult {
+  int ExitCode;
+  std::string Output;  // standard output and standard error
+};
+
+RunResult RunRunner(const std::string& arguments) {
+  std::string command = std::string(LUMO_HEADLESS_RUNNER) + " " + arguments + " 2>&1";
+  RunResult result{-1, ""};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) result.Output += buffer;
+  int status = ::pclose(pipe);
+  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// LDH (SB),A then LDH (SC),A with 0x81: one byte sent with the internal clock.
+void SendA(TestCart& cart) { cart.Emit({0xE0, 0x01, 0x3E, 0x81, 0xE0, 0x02}); }
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  ScopedTempDir Dir;
+};
+
+TEST_F(RunnerTest, CapturesWhatTheGameSendsOverTheLinkPort) {
+  TestCart cart;
+  for (char c : std::string("HELLO")) {
+    cart.LdA(uint8_t(c));
+    SendA(cart);
+  }
+  cart.Emit({0x3E, 0x21, 0xE0, 0x01, 0x3E, 0x80, 0xE0, 0x02});  // external clock: not sent
+  cart.LoopForever();
+  WriteImageFile("serial.gb", cart.Build());
+
+  RunResult run = RunRunner("--frames 3 --serial out.bin -- serial.gb");
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(ReadText("out.bin"), "HELLO");
+  EXPECT_NE(run.Output.find("frames 3, cycles 210672,"), std::string::npos) << run.Output;
+}
+
+TEST_F(RunnerTest, ScriptPressesAKeyAtItsFrame) {
+  TestCart cart;
+  cart.Emit({0x3E, 0x10, 0xE0, 0x00,   // select the button row
+             0xF0, 0x00, 0xE6, 0x01,   // A held? (active low)
+             0x20, 0xF6});             // JR NZ back to the row selection
+  cart.LdA('A');
+  SendA(cart);
+  cart.LoopForever();
+  WriteImageFile("keys.gb", cart.Build());
+  std::ofstream("script.txt") << "# press A late\n40 kb.alt down\n45 kb.alt up\n";
+
+  RunResult early = RunRunner("--frames 30 --input script.txt --serial early.bin -- keys.gb");
+  EXPECT_EQ(early.ExitCode, 0) << early.Output;
+  EXPECT_EQ(ReadText("early.bin"), "");
+  RunResult late = RunRunner("--frames 60 --input script.txt --serial late.bin -- keys.gb");
+  EXPECT_EQ(late.ExitCode, 0) << late.Output;
+  EXPECT_EQ(ReadText("late.bin"), "A");
+}
+
+TEST_F(RunnerTest, BadScriptLinesAndOptionsAreRefused) {
+  std::ofstream("bad.txt") << "1 kb.alt down\n2 kb.alt sideways\n";
+  RunResult script = RunRunner("--input bad.txt -- x.gb");
+  EXPECT_EQ(script.ExitCode, 2);
+  EXPECT_NE(script.Output.find("bad.txt: line 2: the action must be 'down' or 'up'"), std::string::npos)
+      << script.Output;
+  RunResult option = RunRunner("--frames many -- x.gb");
+  EXPECT_EQ(option.ExitCode, 2);
+  EXPECT_NE(option.Output.find("--frames takes a whole number"), std::string::npos) << option.Output;
+}
+
+TEST_F(RunnerTest, StopMessagesGoToStandardErrorWithTheProgramsExitCode) {
+  TestCart cart;
+  cart.Emit({0x31, 0xFE, 0xFF, 0xC9});  // LD SP,0xFFFE; RET: stack overflow, exit code 0
+  WriteImageFile("overflow.gb", cart.Build());
+  RunResult overflow = RunRunner("-- overflow.gb");
+  EXPECT_EQ(overflow.ExitCode, 0);
+  EXPECT_NE(overflow.Output.find("FATAL ERROR: STACK OVERFLOW!"), std::string::npos) << overflow.Output;
+
+  TestCart runaway;
+  runaway.Jp(0xFFFF);  // at 0xFFFF: IE = 0x00 is NOP; PC then leaves the address space
+  WriteImageFile("runaway.gb", runaway.Build());
+  RunResult pc = RunRunner("-- runaway.gb");
+  EXPECT_EQ(pc.ExitCode, 4);
+  EXPECT_NE(pc.Output.find("EXCEEDED FFFF"), std::string::npos) << pc.Output;
+
+  RunResult missing = RunRunner("-- missing.gb");
+  EXPECT_EQ(missing.ExitCode, 0);
+  EXPECT_NE(missing.Output.find("ERROR: THE SPECIFIED ROM FILE DOESN'T EXISTS!"), std::string::npos);
+}
+
+TEST_F(RunnerTest, FinalPictureOfTheDemoCartridge) {
+  RunResult run = RunRunner("--frames 120 --screenshot demo.pcx -- " + std::string(LUMO_DEMO_CARTRIDGE));
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<uint8_t> file, pixels;
+  ASSERT_TRUE(HostReadFile("demo.pcx", file, 1 << 20));
+  ASSERT_TRUE(DecodePcx(file, pixels));
+  std::memcpy(LcdBuffer, pixels.data(), sizeof LcdBuffer);
+  EXPECT_TRUE(MatchesGolden(LcdImage(), "runner_demo"));
+}
+
+}  // namespace
