@@ -14,6 +14,7 @@
 #include "core/stop.h"
 #include "host/file_faults.h"
 #include "host/headless.h"
+#include "tools/gbasm/gbasm.h"
 #include "video/message.h"
 #include "video/present.h"
 #include "video/render.h"
@@ -53,16 +54,7 @@ std::vector<uint8_t> TestCart::Build() {
   return Rom;
 }
 
-void FixChecksums(std::vector<uint8_t>& image) {
-  uint8_t sum = 0;
-  for (uint32_t i = HeaderTitleStart; i <= 0x014C; i++) sum = uint8_t(sum + image[i]);
-  image[HeaderChecksum] = uint8_t(0xE7 - sum);
-  uint16_t global = 0;
-  for (size_t i = 0; i < image.size(); i++)
-    if (i != HeaderGlobalChecksum && i != HeaderGlobalChecksum + 1) global = uint16_t(global + image[i]);
-  image[HeaderGlobalChecksum] = uint8_t(global >> 8);
-  image[HeaderGlobalChecksum + 1] = uint8_t(global & 0xFF);
-}
+void FixChecksums(std::vector<uint8_t>& image) { FixCartridgeChecksums(image); }
 
 void ResetEmulatorForTest() {
   InitMachineState();

@@ -143,7 +143,8 @@ void WriteOutputs() {
       Fail("cannot write " + Options.SerialFile);
       return;
     }
-    std::fwrite(Headless.SerialBytes.data(), 1, Headless.SerialBytes.size(), file);
+    if (!Headless.SerialBytes.empty())
+      std::fwrite(Headless.SerialBytes.data(), 1, Headless.SerialBytes.size(), file);
     std::fclose(file);
   }
 }
