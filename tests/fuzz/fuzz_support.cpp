@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -11,10 +12,12 @@
 #include "cart/rom.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/savestate.h"
 #include "frontend/cmdline.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "tests/support/cartbuilder.h"
+#include "video/message.h"
 #include "video/present.h"
 
 namespace {
@@ -127,6 +130,23 @@ std::vector<uint8_t> ReadFuzzFile(const std::string& path) {
   file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
   if (!file) return {};
   return bytes;
+}
+
+std::vector<uint8_t> CheckStateRoundTrip() {
+  constexpr size_t PaceReferenceOffset = 51;  // 8 bytes
+  SaveState();
+  const std::vector<uint8_t> saved = ReadFuzzFile(StateFileName());
+  FUZZ_CHECK(saved.size() == StateFixedSize + uint32_t(Cart.CartRamSize), "a saved state has the wrong length");
+  OsdMessage.clear();
+  LoadState();
+  FUZZ_CHECK(OsdMessage == "GAME LOADED", "a state just saved was refused");
+  SaveState();
+  std::vector<uint8_t> again = ReadFuzzFile(StateFileName()), first = saved;
+  FUZZ_CHECK(again.size() == first.size(), "a state just saved did not load back whole");
+  std::memset(first.data() + PaceReferenceOffset, 0, 8);
+  std::memset(again.data() + PaceReferenceOffset, 0, 8);
+  FUZZ_CHECK(first == again, "a state just saved did not load back whole");
+  return saved;
 }
 
 void FuzzViolation(const std::string& what) {

@@ -42,6 +42,10 @@ void WriteFuzzFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // The file's bytes; empty when it cannot be read.
 std::vector<uint8_t> ReadFuzzFile(const std::string& path);
 
+// Saves the machine's state, loads that file back and saves again: the two files must be the
+// same apart from the pace reference, which loading recomputes. Returns the first file.
+std::vector<uint8_t> CheckStateRoundTrip();
+
 // Reports a broken promise of the emulator (an input changed what it must not change) and
 // aborts, so that the fuzzer records the input.
 [[noreturn]] void FuzzViolation(const std::string& what);

@@ -1,7 +1,8 @@
 // Fuzz target: a ROM image. The file is loaded and checked as at start-up, its header decoded
 // and described, and when the cartridge can run, the machine is reset and runs up to
 // RomFuzzTurns main-loop turns (instruction, serial, joypad, interrupt dispatch), until a
-// fatal stop or a quit request ends it.
+// fatal stop or a quit request ends it. The machine as the run left it must then survive a
+// save state and load state unchanged.
 //
 // Input: mode, options, buttons, then the image bytes.
 //   mode bit 7 set: the bytes are the file as they stand.
@@ -65,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SelectMbcRoutines();
   ResetMachine();
   RunTurns(RomFuzzTurns);
+  CheckStateRoundTrip();
   return 0;
 }

@@ -31,7 +31,6 @@ namespace {
 constexpr uint32_t StateFuzzTurns = 5000;
 constexpr uint32_t WarmUpTurns = 30000;
 constexpr uint8_t RawFile = 0x08;
-constexpr size_t PaceReferenceOffset = 51;  // 8 bytes that loading replaces
 constexpr char LoadFailed[] = "LOADING GAME STATE FAILED!";
 
 MachineState Before;
@@ -64,19 +63,6 @@ std::vector<uint8_t> TemplateFile(FuzzInput& input, std::vector<uint8_t> file) {
   return file;
 }
 
-std::vector<uint8_t> SavedState() {
-  SaveState();
-  return ReadFuzzFile(NativeFuzzPath(StateFileName()));
-}
-
-// Two state files of the same machine, apart from the pace reference.
-bool SameState(std::vector<uint8_t> a, std::vector<uint8_t> b) {
-  if (a.size() != b.size() || a.size() < PaceReferenceOffset + 8) return false;
-  std::memset(a.data() + PaceReferenceOffset, 0, 8);
-  std::memset(b.data() + PaceReferenceOffset, 0, 8);
-  return a == b;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,11 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (OsdMessage.empty()) return 0;  // no state files yet
 
   RunTurns(StateFuzzTurns);
-  const std::vector<uint8_t> saved = SavedState();
-  FUZZ_CHECK(saved.size() == StateFixedSize + uint32_t(Cart.CartRamSize), "a saved state has the wrong length");
-  OsdMessage.clear();
-  LoadState();
-  FUZZ_CHECK(OsdMessage != LoadFailed, "a state just saved was refused");
-  FUZZ_CHECK(SameState(saved, SavedState()), "a state just saved did not load back whole");
+  CheckStateRoundTrip();
   return 0;
 }
