@@ -3,10 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "host/file_faults.h"
 #include "host/host.h"
+
+HostFileFaultState HostFileFaults;
+
+void ResetHostFileFaults() { HostFileFaults = HostFileFaultState(); }
 
 namespace {
 
@@ -18,9 +24,22 @@ std::string NativePath(const std::string& path) {
   return native;
 }
 
+// Takes up to want bytes from a fault budget; returns how many may pass (want when unlimited).
+size_t TakeFromBudget(int64_t& budget, size_t want) {
+  if (budget < 0) return want;
+  size_t granted = uint64_t(budget) < want ? size_t(budget) : want;
+  budget -= int64_t(granted);
+  return granted;
+}
+
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
+    size_t allowed = TakeFromBudget(HostFileFaults.WriteBudget, size);
+    if (allowed == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    ssize_t written = ::write(fd, data, allowed);
     if (written <= 0) return false;
     data += written;
     size -= size_t(written);
@@ -74,6 +93,11 @@ bool HostReadFile(const std::string& path, std::vector<uint8_t>& data, uint64_t 
   while (data.size() < maxBytes) {
     size_t want = sizeof chunk;
     if (maxBytes - data.size() < want) want = size_t(maxBytes - data.size());
+    want = TakeFromBudget(HostFileFaults.ReadBudget, want);
+    if (want == 0) {
+      ok = false;
+      break;
+    }
     ssize_t got = ::read(fd, chunk, want);
     if (got < 0) {
       ok = false;
@@ -100,6 +124,7 @@ bool HostWriteFileAtomic(const std::string& path, const uint8_t* data, size_t si
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
+  if (ok && HostFileFaults.EndBeforeRename) return false;
   if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
   return ok;

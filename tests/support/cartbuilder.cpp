@@ -12,6 +12,7 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/stop.h"
+#include "host/file_faults.h"
 #include "host/headless.h"
 #include "tools/gbasm/gbasm.h"
 #include "video/message.h"
@@ -58,6 +59,7 @@ void FixChecksums(std::vector<uint8_t>& image) { FixCartridgeChecksums(image); }
 void ResetEmulatorForTest() {
   InitMachineState();
   ResetHeadlessHost();
+  ResetHostFileFaults();
   QuitRequest = QuitNone;
   LastStopMessage.clear();
   OsdMessage.clear();

@@ -1,0 +1,86 @@
+// Writes the seed corpora of the fuzz targets: fuzz_seeds DIRECTORY makes DIRECTORY/rom,
+// DIRECTORY/state and DIRECTORY/savefiles with a few inputs each, built from small cartridge
+// programs (the text targets, palette and cmdline, keep their seeds in tests/fuzz/corpus/),
+// and DIRECTORY/cartridges with those programs as ROM files, for the soak test.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/fuzz_carts.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/cartbuilder.h"
+
+namespace {
+
+std::filesystem::path Root;
+
+void Seed(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(Root / target);
+  WriteFuzzFile((Root / target / name).string(), bytes);
+}
+
+std::vector<uint8_t> Join(std::vector<uint8_t> head, const std::vector<uint8_t>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+// The first bytes of an image: vectors, header and the program, which the repaired ROM
+// repeats to fill the cartridge.
+std::vector<uint8_t> Front(const std::vector<uint8_t>& image, size_t length = 0x240) {
+  return std::vector<uint8_t>(image.begin(), image.begin() + std::min(length, image.size()));
+}
+
+void RomSeeds() {
+  // mode: bits 0-3 index of the runnable type, bits 4-5 size, bit 6 fix checksums, bit 7 raw.
+  const uint8_t typeIndex[8] = {0, 3, 5, 8, 11, 1, 8, 11};  // none, MBC1, MBC2, MBC3, MBC5, ...
+  for (uint8_t k = 0; k < 8; k++) {
+    const std::vector<uint8_t> image = FuzzCartImage(FuzzCartKinds[k]);
+    const uint8_t mode = uint8_t(typeIndex[k] | ((k & 3) << 4) | 0x40);
+    Seed("rom", "kind" + std::to_string(k), Join({mode, uint8_t(k & 1), uint8_t(1 << k)}, Front(image)));
+  }
+  Seed("rom", "raw_loop", Join({0x80, 0, 0}, TestCart().LdA(0x42).LoopForever().Build()));
+  Seed("rom", "boot_image", Join({0x40, 1, 0}, Front(TestCart().LoopForever().Build())));
+  // LD SP,0xFFFE then RET: the stack guard. 0xDD: an undefined opcode. STOP.
+  Seed("rom", "stack_guard", Join({0x40, 0, 0}, Front(TestCart().LdSp(0xFFFE).Ret().Build())));
+  Seed("rom", "undefined", Join({0x4B, 0, 0}, Front(TestCart().Emit({0xDD}).Build())));
+  Seed("rom", "stop", Join({0x40, 0, 0}, Front(TestCart().Emit({0x10, 0x00}).Build())));
+}
+
+void StateSeeds() {
+  for (uint8_t k = 0; k < 8; k++) Seed("state", "kind" + std::to_string(k), {k, 0xFF});
+  // PC (offset 28) into work RAM, SP near the top, IME on, halted.
+  Seed("state", "registers", {1, 0xFF, 28, 0, 0, 11, 0x00, 0xC0, 0, 0, 0xFD, 0xFF, 0, 0, 1, 0, 1});
+  // The controller registers at the end of the file: RamBank, RomBank, model, high bits, boot image.
+  Seed("state", "banks", {1, 0xFF, 8, 0, 0x80, 9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 3, 1, 0xFF});
+  Seed("state", "short", {3, 5});
+  Seed("state", "raw", {0x08, 'L', 'u', 'm', 'o'});
+}
+
+void Cartridges() {
+  for (uint8_t k = 0; k < 8; k++) Seed("cartridges", "kind" + std::to_string(k) + ".gb", FuzzCartImage(FuzzCartKinds[k]));
+}
+
+void SaveFileSeeds() {
+  // cartridge, RAM size code, group, battery shape, hiscore shape, filling bytes.
+  Seed("savefiles", "mbc1_exact", {0, 0x03, 0, 1, 0, 1, 2, 3});
+  Seed("savefiles", "mbc2_short", {1, 0x00, 1, 2, 1, 9});
+  Seed("savefiles", "mbc5_long", {3, 0x04, 2, 3, 3, 7, 7});
+  Seed("savefiles", "group3_fifo", {2, 0x02, 3, 6, 2, 4});
+  Seed("savefiles", "directories", {0, 0x02, 1, 5, 5});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds DIRECTORY\n");
+    return 2;
+  }
+  Root = argv[1];
+  RomSeeds();
+  StateSeeds();
+  SaveFileSeeds();
+  Cartridges();
+  return 0;
+}
