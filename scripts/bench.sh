@@ -6,7 +6,7 @@
 # then runs the micro-benchmarks of the hot routines, and the desktop program at real speed
 # under a virtual X server, reporting the share of one core it uses.
 #   LUMO_BENCH_SECONDS  wanted length of one run (default 3)
-#   LUMO_BENCH_RUNS     runs per cartridge; the fastest counts (default 3)
+#   LUMO_BENCH_RUNS     runs per cartridge; the fastest counts (default 5)
 #   LUMO_BENCH_MICRO=0  skips the micro-benchmarks
 #   LUMO_BENCH_DESKTOP  seconds the desktop program is measured for (default 20; 0 skips it)
 set -euo pipefail
@@ -31,7 +31,7 @@ fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 
 seconds=${LUMO_BENCH_SECONDS:-3}
-runs=${LUMO_BENCH_RUNS:-3}
+runs=${LUMO_BENCH_RUNS:-5}
 work=$(mktemp -d)
 xvfb_pid="" lumo_pid=""
 cleanup() {
@@ -41,10 +41,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The runs take a raised priority where that is allowed, so that other jobs on a shared
+# machine interrupt them less.
+priority=()
+nice -n -10 true 2>/dev/null && priority=(nice -n -10)
+
 # One run: frames, then "wall seconds cpu seconds peak KB" on one line.
 run_once() {
   local rom=$1 frames=$2
-  (cd "$work" && /usr/bin/time -f "%U %S %M" -o "$work/time" \
+  (cd "$work" && "${priority[@]}" /usr/bin/time -f "%U %S %M" -o "$work/time" \
     "$build/lumo-headless" --frames "$frames" -- "$rom" >"$work/out")
   local wall
   wall=$(sed -n 's/.*host seconds \([0-9.]*\).*/\1/p' "$work/out")
@@ -76,7 +81,7 @@ echo " which another busy process on the machine disturbs less)"
 if [ "$micro" != 0 ]; then
   echo
   echo "== micro-benchmarks"
-  "$build/lumo-micro" --benchmark_min_time=0.5 2>&1 | grep -v 'Library was built as DEBUG'
+  "${priority[@]}" "$build/lumo-micro" --benchmark_min_time=0.5 2>&1 | grep -v 'Library was built as DEBUG'
 fi
 
 # CPU time (user + system, from /proc) of the desktop program over the measured seconds,
