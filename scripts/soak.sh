@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Soak test (benchmark set, not part of CI): the headless runner, built with AddressSanitizer
-# and UndefinedBehaviorSanitizer (build directory build-soak), runs each cartridge for FRAMES
-# frames (default 100,000) with random button presses and random save-state (F5) and
-# load-state (F7) presses, plus a few layer toggles and resets. A cartridge passes when the
-# run reaches its last frame, ends with exit code 0 and no sanitizer report (leaks included),
-# and its peak memory is no larger than that of the same run cut to a tenth of the frames
-# (allowing SOAK_RSS_SLACK_KB, default 16 MB, for the allocator).
+# Soak test (benchmark set, not part of CI): each cartridge runs for FRAMES frames (default
+# 100,000) in the headless runner with random button presses and random save-state (F5) and
+# load-state (F7) presses, plus a few layer toggles and resets.
+#
+# - Findings: the run is made with the runner built with AddressSanitizer and
+#   UndefinedBehaviorSanitizer (build directory build-soak). It must reach its last frame and
+#   end with exit code 0 and no sanitizer report, leaks included.
+# - Memory: the same input runs in the normal build (build/) once for a tenth of the frames and
+#   once for all of them; the peak memory of the long run may exceed that of the short one by
+#   at most SOAK_RSS_SLACK_KB (default 2048). The sanitizer build is not used for this: its
+#   allocator keeps growing with the allocation traffic of saving and loading states even when
+#   the program's own memory does not.
 #
 #   scripts/soak.sh [FRAMES] [ROM...]
 #
@@ -17,23 +22,27 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 frames=${1:-100000}
 shift || true
-slack_kb=${SOAK_RSS_SLACK_KB:-16384}
+slack_kb=${SOAK_RSS_SLACK_KB:-2048}
 
 bash scripts/setup.sh
-dir=build-soak
-cmake -S . -B "$dir" -G Ninja -DLUMO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(lumo-headless fuzz_seeds)
-for cart in demo_cartridge busy_cartridge waiting_cartridge; do
-  if cmake --build "$dir" --target help | grep -q "^$cart:"; then targets+=("$cart"); fi
-done
-cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  local targets=(lumo-headless fuzz_seeds)
+  for cart in demo_cartridge busy_cartridge waiting_cartridge; do
+    if cmake --build "$dir" --target help | grep -qE "(^|/)$cart: "; then targets+=("$cart"); fi
+  done
+  cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+}
+build build-soak -DLUMO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build build -DLUMO_WERROR=ON
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lumo-soak.XXXXXX")
-"$dir"/tests/fuzz/fuzz_seeds "$scratch/generated" >/dev/null
+build-soak/tests/fuzz/fuzz_seeds "$scratch/generated" >/dev/null
 roms=("$@")
 if [ ${#roms[@]} -eq 0 ]; then
   for name in demo.gb busy.gb waiting.gb; do
-    if [ -f "$dir/$name" ]; then roms+=("$root/$dir/$name"); fi
+    if [ -f "build-soak/$name" ]; then roms+=("$root/build-soak/$name"); fi
   done
   roms+=("$scratch/generated/cartridges/kind1.gb" "$scratch/generated/cartridges/kind4.gb")
 fi
@@ -60,15 +69,16 @@ make_script() {
   }'
 }
 
-# Runs one cartridge for a number of frames in a fresh directory; prints the peak memory in KB.
+# Runs a cartridge with a runner for a number of frames in a fresh directory; prints the peak
+# memory in KB.
 run_one() {
-  local rom=$1 count=$2 work=$3
+  local runner=$1 rom=$2 count=$3 work=$4
   rm -rf "$work" && mkdir -p "$work"
-  make_script "$count" 7 >"$work/input.txt"
-  if ! (cd "$work" && ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16 UBSAN_OPTIONS=print_stacktrace=1 \
-        /usr/bin/time -f "%M" -o rss.txt "$root/$dir/lumo-headless" --frames "$count" --input input.txt \
+  cp "$scratch/input.txt" "$work/input.txt"
+  if ! (cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        /usr/bin/time -f "%M" -o rss.txt "$runner" --frames "$count" --input input.txt \
         -- --HISCORESMEM "$rom" >out.txt 2>err.txt); then
-    echo "soak: $(basename "$rom") failed after $count frames: see $work/err.txt" >&2
+    echo "soak: $(basename "$rom") failed within $count frames: see $work/err.txt" >&2
     return 1
   fi
   if ! grep -q "^frames $count," "$work/out.txt"; then
@@ -78,19 +88,24 @@ run_one() {
   cat "$work/rss.txt"
 }
 
+make_script "$frames" 7 >"$scratch/input.txt"
 passed=0
 failed=0
 for rom in "${roms[@]}"; do
   name=$(basename "$rom")
   start=$SECONDS
-  if short=$(run_one "$rom" $((frames / 10)) "$scratch/$name-short") &&
-     long=$(run_one "$rom" "$frames" "$scratch/$name-long"); then
-    if [ "$long" -le $((short + slack_kb)) ]; then
-      echo "soak $name: $frames frames in $((SECONDS - start)) s, peak memory ${short} KB at $((frames / 10)) frames, ${long} KB at $frames frames"
-      passed=$((passed + 1))
-      continue
+  if checked=$(run_one "$root/build-soak/lumo-headless" "$rom" "$frames" "$scratch/$name-sanitized"); then
+    seconds=$((SECONDS - start))
+    if short=$(run_one "$root/build/lumo-headless" "$rom" $((frames / 10)) "$scratch/$name-short") &&
+       long=$(run_one "$root/build/lumo-headless" "$rom" "$frames" "$scratch/$name-long"); then
+      summary="$frames frames with the sanitizers in $seconds s, no finding; peak memory ${short} KB at $((frames / 10)) frames, ${long} KB at $frames frames"
+      if [ "$long" -le $((short + slack_kb)) ]; then
+        echo "soak $name: $summary"
+        passed=$((passed + 1))
+        continue
+      fi
+      echo "soak $name: MEMORY GREW: $summary"
     fi
-    echo "soak $name: memory grew from ${short} KB ($((frames / 10)) frames) to ${long} KB ($frames frames)"
   fi
   failed=$((failed + 1))
 done

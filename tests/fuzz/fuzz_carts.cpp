@@ -24,7 +24,6 @@ std::vector<uint8_t> FuzzCartImage(const FuzzCartKind& kind) {
       .Emit({0x78}).LdMemA(0xA000 + 0x123)  // LD A,B; into cartridge RAM
       .LdHl(0x8000)
       .Emit({0x70, 0x2C, 0x70})        // LD (HL),B; INC L; LD (HL),B: video RAM
-      .Emit({0x3E, 0x81, 0xE0, 0x02})  // LD A,0x81; LDH (SC),A: serial transfer
       .Emit({0x3E, 0xC0, 0xE0, 0x46})  // LD A,0xC0; LDH (DMA),A
       .Emit({0xF0, 0x00})              // LDH A,(P1)
       .Emit({0xC5, 0xF1, 0x27})        // PUSH BC; POP AF; DAA

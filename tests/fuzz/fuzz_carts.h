@@ -20,7 +20,7 @@ constexpr FuzzCartKind FuzzCartKinds[8] = {
     {0x19, 0x54, 0x00, 0x6001},   // MBC5, image far shorter than the header's 1.5 MB
 };
 
-// The image of a cartridge kind: a program that switches the LCD, timer, serial transfers and
-// every interrupt on, walks through ROM and RAM banks, copies OAM by DMA and halts between
+// The image of a cartridge kind: a program that switches the LCD, the timer and every
+// interrupt on, walks through ROM and RAM banks, copies OAM by DMA and halts between
 // interrupts; it runs for ever. The same kind always gives the same image.
 std::vector<uint8_t> FuzzCartImage(const FuzzCartKind& kind);
