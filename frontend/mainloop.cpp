@@ -186,8 +186,8 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 // After a turn whose HALT keeps the processor waiting, the turns that follow and only count
 // cycles are run at once (core/halt_wait.h), up to the first turn in which the main loop has
 // work of its own: an input poll, the close-key check, the expiry or arming of a notice, a look
-// at the clock for the FPS line. Every mark is then met by a turn of its own, as before.
-// Out of line, as PollInput: the turn's own code stays small.
+// at the clock for the FPS line, so that every mark is met by a turn of its own. Out of line,
+// as PollInput: the turn's own code stays small.
 [[gnu::noinline]] void SkipQuietHaltTurns() {
   const uint64_t now = Machine.TotalCycles;
   uint64_t cycles = std::min(CyclesUpTo(Machine.NextInputPoll, now), CyclesUpTo(CloseKeyCheckMark, now));
