@@ -10,45 +10,12 @@
 MbcReadRoutine MbcRead = MbcNoneRead;
 MbcWriteRoutine MbcWrite = MbcNoneWrite;
 
-// RomImage always holds at least one 16 KB bank once a ROM is loaded, so bank 0 reads
-// need no bound check.
-uint8_t ReadByte(uint16_t address) {
-  MachineState& m = Machine;
-  if (address <= 0x00FF && m.BootImageMapped) return StartupImage[address];  // start-up image
-  if (address < 0x4000) return RomImage[address];                            // ROM bank 0
-  if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
-  if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];  // work RAM mirror
-  if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
-  if (address >= 0xFF80) return m.HighRam[address - 0xFF80];  // high RAM, IE last
-  if (address >= 0xFF00 && address <= 0xFF4B) return m.IoRegs[address - 0xFF00];
-  if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
-  return MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
-}
-
-void WriteByte(uint16_t address, uint8_t value) {
-  MachineState& m = Machine;
-  if (address >= 0xC000 && address <= 0xDFFF) return GuardedStore(m.WorkRam[address - 0xC000], address, value);
-  if (address >= 0xE000 && address <= 0xFDFF) {  // the mirror is not guarded
-    m.WorkRam[address - 0xE000] = value;
-    return;
-  }
-  if (address >= 0xFE00 && address <= 0xFE9F) {
-    m.Oam[address - 0xFE00] = value;
-    return;
-  }
-  if (address >= 0xFF80) return GuardedStore(m.HighRam[address - 0xFF80], address, value);
-  if (address >= 0x8000 && address <= 0x9FFF) {
-    m.VideoRam[address - 0x8000] = value;
-    return;
-  }
-  MbcWrite(address, value);  // controller registers, cartridge RAM, I/O registers
-}
-
-void GuardedStore(uint8_t& cell, uint16_t address, uint8_t value) {
-  if (Machine.TotalCycles < GuardWindowCycles)
-    for (uint32_t guarded : Machine.HiscoreGuardTable)
-      if (guarded == address) return;
-  cell = value;
+// All 32 entries are compared, without an early exit, so that the loop runs in a few wide
+// comparisons.
+bool IsGuarded(uint16_t address) {
+  bool guarded = false;
+  for (uint32_t entry : Machine.HiscoreGuardTable) guarded |= entry == address;
+  return guarded;
 }
 
 uint8_t SharedMbcRead(uint16_t address) {

@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "cart/rom.h"
+#include "core/machine.h"
+
 constexpr uint64_t GuardWindowCycles = 4000000;  // the hiscore guard is active below this TotalCycles
 constexpr uint8_t DmaSourceLimit = 0xF1;         // highest accepted OAM DMA source page
 
@@ -16,8 +19,9 @@ extern MbcWriteRoutine MbcWrite;
 
 // The address bus is 16 bits wide: an address past 0xFFFF (an operand fetched after an
 // instruction at 0xFFFE or 0xFFFF, the high byte of LD (0xFFFF),SP) wraps around to 0x0000.
-uint8_t ReadByte(uint16_t address);
-void WriteByte(uint16_t address, uint8_t value);
+// Both are defined below and expanded at every access, the processor's hottest path.
+[[gnu::always_inline]] inline uint8_t ReadByte(uint16_t address);
+[[gnu::always_inline]] inline void WriteByte(uint16_t address, uint8_t value);
 
 // The rules every controller kind applies to the addresses its own ranges do not claim:
 // the fixed areas, the I/O side effects (STAT, LY, DMA, DIV, 0xFF50) and the shadow memory.
@@ -26,4 +30,48 @@ void SharedMbcWrite(uint16_t address, uint8_t value);
 
 // Stores into a guarded area (work RAM, high RAM): dropped while TotalCycles is below the
 // guard window and the address is in HiscoreGuardTable.
-void GuardedStore(uint8_t& cell, uint16_t address, uint8_t value);
+[[gnu::always_inline]] inline void GuardedStore(uint8_t& cell, uint16_t address, uint8_t value);
+// Whether HiscoreGuardTable holds the address.
+bool IsGuarded(uint16_t address);
+
+// ---- The two routines of every access, as one chain of regions each.
+
+// RomImage always holds at least one 16 KB bank once a ROM is loaded, so bank 0 reads
+// need no bound check.
+inline uint8_t ReadByte(uint16_t address) {
+  MachineState& m = Machine;
+  if (address <= 0x00FF && m.BootImageMapped) return StartupImage[address];  // start-up image
+  if (address < 0x4000) return RomImage[address];                            // ROM bank 0
+  if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
+  if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];  // work RAM mirror
+  if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
+  if (address >= 0xFF80) return m.HighRam[address - 0xFF80];  // high RAM, IE last
+  if (address >= 0xFF00 && address <= 0xFF4B) return m.IoRegs[address - 0xFF00];
+  if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
+  return MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
+}
+
+inline void WriteByte(uint16_t address, uint8_t value) {
+  MachineState& m = Machine;
+  if (address >= 0xC000 && address <= 0xDFFF) return GuardedStore(m.WorkRam[address - 0xC000], address, value);
+  if (address >= 0xE000 && address <= 0xFDFF) {  // the mirror is not guarded
+    m.WorkRam[address - 0xE000] = value;
+    return;
+  }
+  if (address >= 0xFE00 && address <= 0xFE9F) {
+    m.Oam[address - 0xFE00] = value;
+    return;
+  }
+  if (address >= 0xFF80) return GuardedStore(m.HighRam[address - 0xFF80], address, value);
+  if (address >= 0x8000 && address <= 0x9FFF) {
+    m.VideoRam[address - 0x8000] = value;
+    return;
+  }
+  MbcWrite(address, value);  // controller registers, cartridge RAM, I/O registers
+}
+
+// The table is looked at only during the guard window.
+inline void GuardedStore(uint8_t& cell, uint16_t address, uint8_t value) {
+  if (Machine.TotalCycles < GuardWindowCycles && IsGuarded(address)) return;
+  cell = value;
+}

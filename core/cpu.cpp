@@ -34,18 +34,20 @@ std::string HexByte(uint8_t value) {
 
 }  // namespace
 
+bool HaltWaited = false;
+
 void CpuStep() {
   MachineState& m = Machine;
-  if (m.PC > AddressSpaceEnd) return ProgramCounterOverflow();
+  if (m.PC > AddressSpaceEnd) [[unlikely]] return ProgramCounterOverflow();
   const uint8_t opcode = ReadByte(uint16_t(m.PC));
-  if (m.HaltBug) {  // the byte after HALT runs with PC one below it, so its handler reads it again
+  if (m.HaltBug) [[unlikely]] {  // the byte after HALT runs with PC one below it, so its handler reads it again
     m.HaltBug = 0;
     m.PC--;
   }
   const uint8_t cost = OpcodeCycles[opcode];
   if (cost != 0) m.StepCycles = cost;
   BaseOps[opcode]();
-  if (QuitRequest == QuitEnded) return;  // a fatal stop inside the instruction: unwind at once
+  if (QuitRequest == QuitEnded) [[unlikely]] return;  // a fatal stop inside the instruction: unwind at once
   AfterInstruction();
 }
 

@@ -5,6 +5,9 @@
 
 // Executes one instruction and the after-instruction work (timer, LCD timing).
 void CpuStep();
+// Set by a HALT that leaves the processor waiting (IME 1); the main loop clears it before each
+// instruction and looks at it after (core/halt_wait.h).
+extern bool HaltWaited;
 // Pushes a 16-bit value high byte first through WriteByte, SP wrapping below 0x0000; used by
 // the instructions and by the interrupt dispatch.
 void PushWord(uint16_t value);

@@ -399,6 +399,7 @@ void Halt() {
   MachineState& m = Machine;
   if (m.IME) {
     m.Halted = 1;
+    HaltWaited = true;
   } else {
     m.PC += 1;
     m.HaltBug = 1;

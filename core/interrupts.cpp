@@ -35,7 +35,7 @@ constexpr uint8_t InterruptBitsMask = 0x1F;
 void SerialStub() {
   uint8_t* io = Machine.IoRegs;
   const uint8_t sc = io[RegSC];
-  if (!(sc & SerialStart)) return;
+  if (!(sc & SerialStart)) [[likely]] return;
   if (sc & SerialInternalClock) {
     HostSerialSent(io[RegSB]);
     io[RegSB] = SerialNoPartner;
@@ -65,7 +65,7 @@ void ComposeJoypad() {
 void DispatchInterrupt() {
   MachineState& m = Machine;
   const uint8_t pendingInterrupts = RegIE() & m.IoRegs[RegIF] & InterruptBitsMask;
-  if (pendingInterrupts == 0 || m.IME != 1) return;
+  if (pendingInterrupts == 0 || m.IME != 1) [[likely]] return;
   if (m.Halted == 1) {  // the return address is the instruction after the HALT
     m.Halted = 0;
     m.PC++;

@@ -39,19 +39,19 @@ void TickLcd() {
   uint8_t& stat = io[RegSTAT];
 
   m.FrameCycles += m.StepCycles;
-  if (m.FrameCycles >= CyclesPerFrame) {
+  if (m.FrameCycles >= CyclesPerFrame) [[unlikely]] {
     m.FrameCycles -= CyclesPerFrame;
     m.LineCycles = m.FrameCycles;
   }
 
   const bool lcdOn = io[RegLCDC] & LcdcDisplayOn;
-  if (lcdOn) {
+  if (lcdOn) [[likely]] {
     m.CurrentLine = uint8_t(m.FrameCycles / CyclesPerLine);
-    if (m.CurrentLine != m.LastLy) {
+    if (m.CurrentLine != m.LastLy) [[unlikely]] {
       m.LastLy = m.CurrentLine;
       io[RegLY] = m.CurrentLine;
     }
-    if (io[RegLY] == io[RegLYC]) {
+    if (io[RegLY] == io[RegLYC]) [[unlikely]] {
       stat |= StatCoincidence;
       if (stat & StatLycSelect) io[RegIF] |= IntLcdStat;
     } else {
@@ -62,7 +62,7 @@ void TickLcd() {
   }
 
   const uint8_t mode = stat & StatModeMask;
-  if (m.FrameCycles >= VBlankStartCycle) {
+  if (m.FrameCycles >= VBlankStartCycle) [[unlikely]] {
     if (mode == ModeVBlank) return;
     SetMode(stat, ModeVBlank);  // no LCD status request on entering V-blank
     io[RegIF] |= IntVBlank;
@@ -72,15 +72,15 @@ void TickLcd() {
   }
 
   m.LineCycles += m.StepCycles;
-  if (m.LineCycles >= CyclesPerLine) m.LineCycles -= CyclesPerLine;
+  if (m.LineCycles >= CyclesPerLine) [[unlikely]] m.LineCycles -= CyclesPerLine;
 
   if (m.LineCycles <= Mode2LastCycle) {
-    if (mode != ModeOamScan) {
+    if (mode != ModeOamScan) [[unlikely]] {
       SetMode(stat, ModeOamScan);
       if (stat & StatMode2Select) io[RegIF] |= IntLcdStat;
     }
   } else if (m.LineCycles <= Mode3LastCycle) {
-    if (mode != ModeDrawing) {
+    if (mode != ModeDrawing) [[unlikely]] {
       SetMode(stat, ModeDrawing);
       // Each visible line is drawn once, by the instruction that takes it into mode 3.
       if (lcdOn && m.LastRenderedLine != m.CurrentLine) {
@@ -92,7 +92,7 @@ void TickLcd() {
         }
       }
     }
-  } else if (mode != ModeHBlank) {
+  } else if (mode != ModeHBlank) [[unlikely]] {
     SetMode(stat, ModeHBlank);
     if (stat & StatMode0Select) io[RegIF] |= IntLcdStat;
   }

@@ -1,5 +1,6 @@
 // The end of each frame: screenshots, blanking of a switched-off LCD, the speed limiter and
 // the presentation of the frame, one frame in FrameSkip.
+#include <cstdio>
 #include <string>
 
 #include "cart/rom.h"
@@ -34,12 +35,18 @@ void TakeScreenshotIfDue() {
   OsdMessage = "SCREENSHOT DONE!";
 }
 
-std::string TwoDigits(int value) { return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value); }
+// A leading zero below 10; other values as they are.
+std::string TwoDigits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
 
 }  // namespace
 
-// Screenshots, the blanking and the limiter act only on the frames that are presented.
-void EndFrame() {
+// Screenshots, the blanking and the limiter act only on the frames that are presented. Out of
+// line, so as not to crowd the code run after every instruction.
+[[gnu::noinline]] void EndFrame() {
   if (SkipCounter == FrameSkip) {
     TakeScreenshotIfDue();
     if (!(Machine.IoRegs[RegLCDC] & LcdcDisplayOn)) ClearLcdBuffer();

@@ -29,8 +29,8 @@ MAP_TOP         EQU $9800 + 8 * 32 + 4      ; map row 8, column 4: centred on th
 MAP_BOTTOM      EQU MAP_TOP + 32
 
 SCROLL_START    EQU $B0         ; SCY = -80: the logo starts just below the screen
-SCROLL_STEP     EQU 2           ; pixels per frame: 40 frames to reach SCY = 0
-HOLD_FRAMES     EQU 20
+SCROLL_STEP     EQU 4           ; pixels per frame: 20 frames to reach SCY = 0
+HOLD_FRAMES     EQU 10
 
         ORG $0000
 Start:

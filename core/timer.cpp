@@ -12,7 +12,7 @@ void TickTimer() {
   if (tac & TimerEnable) {
     m.TimerAccumulator += m.StepCycles;
     const uint32_t period = TimerPeriods[tac & 0x03];
-    if (m.TimerAccumulator >= period) {
+    if (m.TimerAccumulator >= period) [[unlikely]] {
       m.TimerAccumulator -= period;
       if (io[RegTIMA] == 0xFF) {
         io[RegTIMA] = io[RegTMA];
@@ -22,7 +22,7 @@ void TickTimer() {
       }
     }
   }
-  if (m.DividerCountdown >= m.StepCycles) {
+  if (m.DividerCountdown >= m.StepCycles) [[likely]] {
     m.DividerCountdown = uint8_t(m.DividerCountdown - m.StepCycles);
   } else {
     io[RegDIV]++;

@@ -1,11 +1,14 @@
 #include "frontend/mainloop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "cart/battery.h"
 #include "cart/hiscore.h"
 #include "cart/rom.h"
 #include "core/cpu.h"
+#include "core/halt_wait.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
@@ -21,6 +24,7 @@ uint64_t TurboMark[2] = {0, 0};
 uint64_t OsdExpiry = 0;
 uint64_t CloseKeyCheckMark = 0;
 double LastFpsUpdate = 0;
+uint64_t FpsClockMark = 0;
 
 namespace {
 
@@ -142,10 +146,14 @@ void RunFunction(int slot) {
   }
 }
 
-// Step 6 of a turn: about once per host second, the frames-per-second line.
+// Step 6 of a turn: about once per host second, the frames-per-second line. The host clock is
+// read only every FpsClockCycles cycles, not in every turn, so the line comes at most that
+// much emulated time (a millisecond at the console's speed, microseconds when running fast)
+// after the second. The look is also due at once when TotalCycles went back below the mark
+// by more than one interval (a reset, a loaded state, the speed limiter's restart).
 inline void UpdateFpsLine() {
-  // The one host call of every turn. A later optimisation may read the clock only every
-  // so many turns (or TotalCycles) here; the line is then printed up to that much later.
+  if (FpsClockMark - Machine.TotalCycles - 1 < FpsClockCycles) [[likely]] return;
+  FpsClockMark = Machine.TotalCycles + FpsClockCycles;
   double now = HostClockSeconds();
   if (now - LastFpsUpdate < 1.0) return;
   LastFpsUpdate = now;
@@ -155,7 +163,7 @@ inline void UpdateFpsLine() {
 
 // Step 7: a notice lives OsdLifeCycles from the first turn that finds it.
 inline void AgeMessage() {
-  if (OsdMessage.empty()) return;
+  if (OsdMessage.empty()) [[likely]] return;
   if (OsdExpiry == 0) {
     OsdExpiry = Machine.TotalCycles + OsdLifeCycles;
   } else if (Machine.TotalCycles >= OsdExpiry) {
@@ -166,14 +174,34 @@ inline void AgeMessage() {
 
 // Step 8: one key from the front of the buffer; Alt+F4 asks to quit, any other is dropped.
 inline void CheckCloseKey() {
-  if (Machine.TotalCycles <= CloseKeyCheckMark) return;
+  if (Machine.TotalCycles <= CloseKeyCheckMark) [[likely]] return;
   CloseKeyCheckMark += CloseKeyCheckCycles;
   if (HostTakeKey() == HostExtendedKey(AltF4ScanCode)) QuitRequest = QuitCloseKey;
 }
 
+// How far TotalCycles may grow from now without reaching a mark whose work begins once
+// TotalCycles is above it.
+inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? mark - now : 0; }
+
+// After a turn whose HALT keeps the processor waiting, the turns that follow and only count
+// cycles are run at once (core/halt_wait.h), up to the first turn in which the main loop has
+// work of its own: an input poll, the close-key check, the expiry or arming of a notice, a look
+// at the clock for the FPS line. Every mark is then met by a turn of its own, as before.
+// Out of line, as PollInput: the turn's own code stays small.
+[[gnu::noinline]] void SkipQuietHaltTurns() {
+  const uint64_t now = Machine.TotalCycles;
+  uint64_t cycles = std::min(CyclesUpTo(Machine.NextInputPoll, now), CyclesUpTo(CloseKeyCheckMark, now));
+  if (!OsdMessage.empty()) cycles = std::min(cycles, OsdExpiry == 0 ? 0 : CyclesUpTo(OsdExpiry - 1, now));
+  const uint64_t toClock = FpsClockMark - now - 1;  // the look at the clock comes when TotalCycles reaches the mark
+  cycles = std::min(cycles, toClock < FpsClockCycles ? toClock : 0);
+  const uint32_t steps = QuietHaltSteps(cycles);
+  if (steps != 0) RunQuietHaltSteps(steps);
+}
+
 }  // namespace
 
-void PollInput() {
+// Out of line: it runs once in 160,000 cycles, and the turn's own code stays small.
+[[gnu::noinline]] void PollInput() {
   if (Joystick1Used) HostReadJoystick(0, JoyButtons[0], JoyAxes[0]);
   if (Joystick2Used) HostReadJoystick(1, JoyButtons[1], JoyAxes[1]);
 
@@ -211,11 +239,13 @@ void PollInput() {
 
 bool RunTurn() {
   MachineState& m = Machine;
+  HaltWaited = false;
   CpuStep();
-  if (QuitRequest == QuitEnded) return false;  // FatalStop inside the instruction
+  if (QuitRequest == QuitEnded) [[unlikely]] return false;  // FatalStop inside the instruction
   SerialStub();
-  if (m.TotalCycles > m.NextInputPoll) {
+  if (m.TotalCycles > m.NextInputPoll) [[unlikely]] {
     m.NextInputPoll += InputPollCycles;
+    HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
     PollInput();
     if (QuitRequest == QuitEnded) return false;
   }
@@ -224,7 +254,9 @@ bool RunTurn() {
   UpdateFpsLine();
   AgeMessage();
   CheckCloseKey();
-  return QuitRequest == QuitNone;
+  if (QuitRequest != QuitNone) [[unlikely]] return false;
+  if (HaltWaited && HaltBatching) SkipQuietHaltTurns();
+  return true;
 }
 
 void RunMainLoop() {

@@ -249,6 +249,8 @@ TEST_F(MainLoopTest, NoticesLiveEightMillionCyclesFromTheirFirstTurn) {
   EXPECT_LT(Machine.TotalCycles - setAt, OsdLifeCycles + 100);
 }
 
+// The clock is looked at every FpsClockCycles cycles, so the line comes within one such
+// interval after the second.
 TEST_F(MainLoopTest, FramesPerSecondLine) {
   ShowFps = 1;
   FramesPresented = 7;
@@ -258,19 +260,33 @@ TEST_F(MainLoopTest, FramesPerSecondLine) {
   EXPECT_EQ(FramesPresented, 0u);
   FramesPresented = 60;
   Headless.ClockSeconds += 0.999;
-  ASSERT_TRUE(RunTurn());
+  ASSERT_TRUE(RunTurnsTo(Machine.TotalCycles + 2 * FpsClockCycles));
   EXPECT_EQ(Headless.PrintedLines.size(), 1u);
   Headless.ClockSeconds += 0.001;
-  ASSERT_TRUE(RunTurn());
+  const uint64_t secondAt = Machine.TotalCycles;
+  while (Headless.PrintedLines.size() == 1u && Machine.TotalCycles < secondAt + 2 * FpsClockCycles)
+    ASSERT_TRUE(RunTurn());
   ASSERT_EQ(Headless.PrintedLines.size(), 2u);
   EXPECT_EQ(Headless.PrintedLines[1], "60 FPS");
+  EXPECT_LE(Machine.TotalCycles - secondAt, FpsClockCycles + 32) << "within one look of the clock";
 
   ShowFps = 0;
   FramesPresented = 55;
   Headless.ClockSeconds += 1.0;
-  ASSERT_TRUE(RunTurn());
+  ASSERT_TRUE(RunTurnsTo(Machine.TotalCycles + FpsClockCycles + 32));
   EXPECT_EQ(FramesPresented, 0u) << "counted afresh even when nothing is printed";
   EXPECT_EQ(Headless.PrintedLines.size(), 2u);
+}
+
+// A reset takes TotalCycles back below the mark: the clock is looked at again at once.
+TEST_F(MainLoopTest, FramesPerSecondLineAfterTotalCyclesWentBack) {
+  ShowFps = 1;
+  ASSERT_TRUE(RunTurnsTo(100000));
+  const size_t printed = Headless.PrintedLines.size();
+  Machine.TotalCycles = 0;
+  Headless.ClockSeconds += 1.0;
+  ASSERT_TRUE(RunTurn());
+  EXPECT_EQ(Headless.PrintedLines.size(), printed + 1);
 }
 
 TEST_F(MainLoopTest, AltF4IsNoticedWhenItReachesTheFrontOfTheBuffer) {

@@ -76,9 +76,10 @@ TEST_F(StartupProgram, HandsOverAt0100WithTheCartridgeRegisters) {
   EXPECT_EQ(m.IoRegs[RegSCY], 0x00);
   EXPECT_EQ(m.IoRegs[RegBGP], 0xFC);
   EXPECT_EQ(QuitRequest, QuitNone);
-  // The logo rises for 40 frames and stays for 20: about a second.
-  EXPECT_GE(m.TotalCycles, 58u * CyclesPerFrameCount);
-  EXPECT_LE(m.TotalCycles, 64u * CyclesPerFrameCount);
+  // The logo rises for 20 frames and stays for 10. Kept short so that most of the hiscore
+  // guard's 4,000,000-cycle window is left for the game's own start.
+  EXPECT_GE(m.TotalCycles, 30u * CyclesPerFrameCount);
+  EXPECT_LE(m.TotalCycles, 40u * CyclesPerFrameCount);
   // The cartridge runs on from 0x0100.
   RunTurns(10);
   EXPECT_EQ(Machine.PC, TestCodeStart);

@@ -37,7 +37,7 @@ lumo_cartridge(waiting_cartridge waiting.gb ${CMAKE_SOURCE_DIR}/tools/bench/wait
 # The assembler's tests link its library and read the assembled cartridges; the test
 # programs are made after this file is read, so this runs at the end of the directory.
 function(lumo_gbasm_attach_tests)
-  foreach(test asm_test programs_test)
+  foreach(test asm_test programs_test halt_batch_test)
     if(TARGET ${test})
       target_link_libraries(${test} PRIVATE lumo_gbasm)
       add_dependencies(${test} demo_cartridge busy_cartridge waiting_cartridge)

@@ -1,5 +1,5 @@
 // Background and window lines: only the tiles that reach the screen are read, each tile row
-// decoded and mapped through BGP once, eight pixels at a time.
+// decoded and mapped through BGP at once, eight pixels at a time.
 #include "video/render.h"
 
 #include <cstring>
@@ -18,6 +18,9 @@ constexpr uint32_t MapHigh = 0x1C00;     // 0x9C00
 constexpr uint32_t SignedTiles = 0x0800; // 0x8800: tile byte 0x80 is its first tile
 constexpr uint32_t MapColumns = 32;
 constexpr uint32_t BytesPerTile = 16;
+constexpr uint32_t TilesPerLine = LcdWidth / 8 + 1;  // with fine scrolling, 21 tiles reach the screen
+
+ShadeTable BackgroundShades;  // BGP, for the background and the window
 
 // Where the background and window tiles lie: map byte b selects the tile at
 // Base + (b ^ Flip) * 16, which gives unsigned numbers from 0x8000 or signed ones around 0x9000.
@@ -29,15 +32,32 @@ inline TileArea TileAreaOf(uint8_t lcdc) {
   return (lcdc & LcdcUnsignedTiles) ? TileArea{0, 0x00} : TileArea{SignedTiles, 0x80};
 }
 
-// The shades of pixel row r (0..7) of the tile that a map byte selects.
-inline uint64_t MapTileRow(TileArea area, uint8_t tile, uint32_t r, const PaletteMasks& bgp) {
-  const uint32_t offset = area.Base + uint32_t(tile ^ area.Flip) * BytesPerTile + 2 * r;
-  return RowShades(Machine.VideoRam[offset], Machine.VideoRam[offset + 1], bgp);
+// Lays the pixel rows r (0..7) of count tiles of a map row side by side, from map column
+// first on (wrapping at the map's right edge), each decoded by decode(low, high).
+template <typename Decode>
+inline void LayTileRows(uint8_t* row, const uint8_t* mapRow, uint32_t first, uint32_t count, TileArea area, uint32_t r,
+                        Decode decode) {
+  const uint8_t* tileRows = Machine.VideoRam + area.Base + 2 * r;
+  for (uint32_t i = 0; i < count; i++) {
+    const uint8_t* bytes = tileRows + uint32_t(mapRow[(first + i) % MapColumns] ^ area.Flip) * BytesPerTile;
+    StoreRow(row + 8 * i, decode(bytes[0], bytes[1]));
+  }
+}
+
+// The same, mapped through BGP.
+inline void LayBackgroundTileRows(uint8_t* row, const uint8_t* mapRow, uint32_t first, uint32_t count, TileArea area,
+                                  uint32_t r) {
+  const uint8_t bgp = Machine.IoRegs[RegBGP];
+  if (bgp == IdentityPalette) return LayTileRows(row, mapRow, first, count, area, r, RowColors);
+  const ShadeTable& shades = ShadesFor(BackgroundShades, bgp);
+  LayTileRows(row, mapRow, first, count, area, r, [&shades](uint8_t low, uint8_t high) { return RowShades(low, high, shades); });
 }
 
 }  // namespace
 
-void RenderBackgroundLine(uint8_t line) {
+// The line routines stay out of line: called from the LCD timing, which runs after every
+// instruction, they would otherwise be expanded into that code and crowd it.
+[[gnu::noinline]] void RenderBackgroundLine(uint8_t line) {
   if (line >= LcdHeight) return;
   uint8_t* p = LcdBuffer + line;  // pixel x of the line is p[x * LcdHeight]
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
@@ -47,22 +67,15 @@ void RenderBackgroundLine(uint8_t line) {
   }
   const uint32_t y = (line + Machine.IoRegs[RegSCY]) & 0xFF;
   const uint8_t* mapRow = Machine.VideoRam + ((lcdc & LcdcBackgroundMap) ? MapHigh : MapLow) + (y / 8) * MapColumns;
-  const PaletteMasks bgp = MasksOf(Machine.IoRegs[RegBGP]);
-  const uint32_t r = y % 8;
-  const TileArea area = TileAreaOf(lcdc);
-  // Screen column x shows map column (x + SCX) modulo 256: the first tile is entered at
-  // pixel SCX % 8, and the last one is cut after as many pixels.
+  // Screen column x shows map column (x + SCX) modulo 256: the 21 tiles that reach the screen
+  // are laid out side by side in a row, from which the line is taken at pixel SCX % 8.
   const uint32_t scx = Machine.IoRegs[RegSCX];
-  uint32_t tx = scx / 8;
-  const uint32_t fine = scx % 8;
-  StoreShades(p, MapTileRow(area, mapRow[tx], r, bgp) >> (8 * fine), 8 - fine);
-  p += (8 - fine) * LcdHeight;
-  for (uint32_t x = 8 - fine; x + 8 <= LcdWidth; x += 8, p += 8 * LcdHeight)
-    StoreEightShades(p, MapTileRow(area, mapRow[++tx % MapColumns], r, bgp));
-  if (fine) StoreShades(p, MapTileRow(area, mapRow[++tx % MapColumns], r, bgp), fine);
+  uint8_t row[TilesPerLine * 8];
+  LayBackgroundTileRows(row, mapRow, scx / 8, TilesPerLine, TileAreaOf(lcdc), y % 8);
+  CopyToLine(p, row + scx % 8, LcdWidth);
 }
 
-void RenderWindowLine(uint8_t line) {
+[[gnu::noinline]] void RenderWindowLine(uint8_t line) {
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
   const uint8_t wx = Machine.IoRegs[RegWX], wy = Machine.IoRegs[RegWY];
   if (!(lcdc & LcdcBackgroundOn) || !(lcdc & LcdcWindowOn)) return;
@@ -70,13 +83,11 @@ void RenderWindowLine(uint8_t line) {
   // No separate window line counter: the window row is always line - WY.
   const uint32_t w = line - wy;
   const uint8_t* mapRow = Machine.VideoRam + ((lcdc & LcdcWindowMap) ? MapHigh : MapLow) + (w / 8) * MapColumns;
-  const PaletteMasks bgp = MasksOf(Machine.IoRegs[RegBGP]);
-  const uint32_t r = w % 8;
-  const TileArea area = TileAreaOf(lcdc);
-  uint32_t left = wx - WindowXOffset, tx = 0;
-  uint8_t* p = LcdBuffer + left * LcdHeight + line;
-  for (; left + 8 <= LcdWidth; left += 8, p += 8 * LcdHeight) StoreEightShades(p, MapTileRow(area, mapRow[tx++], r, bgp));
-  if (left < LcdWidth) StoreShades(p, MapTileRow(area, mapRow[tx], r, bgp), LcdWidth - left);
+  // The window's tiles from its left edge to the screen's, side by side in a row.
+  const uint32_t left = wx - WindowXOffset;
+  uint8_t row[TilesPerLine * 8];
+  LayBackgroundTileRows(row, mapRow, 0, (LcdWidth - left + 7) / 8, TileAreaOf(lcdc), w % 8);
+  CopyToLine(LcdBuffer + left * LcdHeight + line, row, LcdWidth - left);
 }
 
 void ClearLcdBuffer() { std::memset(LcdBuffer, 0, sizeof LcdBuffer); }

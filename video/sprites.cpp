@@ -1,6 +1,9 @@
 // Sprite lines: all 40 sprites in index order, no per-line limit, a later one drawn over an
 // earlier one.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/machine.h"
 #include "video/render.h"
@@ -12,21 +15,50 @@ constexpr uint32_t SpriteYOffset = 16;  // OAM Y 16 puts a sprite's top row on l
 constexpr int SpriteXOffset = 8;        // OAM X 8 puts its left column on screen column 0
 constexpr uint32_t BytesPerTile = 16;
 
+ShadeTable SpriteShades[2];  // OBP0, OBP1
+
+// The sprites on each line, one bit per sprite in index order, for a copy of OAM and a sprite
+// height. Most games change OAM once a frame, so the 40 Y tests of a line become one
+// comparison of OAM with the copy; whenever they differ, the lines are worked out again.
+struct SpriteCoverage {
+  uint8_t Oam[OamSize];
+  uint32_t Height = 0;  // 8 or 16; 0 before the first line
+  uint64_t Lines[LcdHeight];
+};
+SpriteCoverage Coverage;
+
+uint64_t SpritesOnLine(uint8_t line, uint32_t height) {
+  if (Coverage.Height != height || std::memcmp(Coverage.Oam, Machine.Oam, OamSize) != 0) {
+    std::memcpy(Coverage.Oam, Machine.Oam, OamSize);
+    Coverage.Height = height;
+    std::memset(Coverage.Lines, 0, sizeof Coverage.Lines);
+    for (uint32_t i = 0; i < SpriteCount; i++) {
+      const int top = int(Machine.Oam[4 * i]) - int(SpriteYOffset);
+      for (int y = std::max(top, 0); y < std::min(top + int(height), int(LcdHeight)); y++)
+        Coverage.Lines[y] |= uint64_t(1) << i;
+    }
+  }
+  return Coverage.Lines[line];
+}
+
 }  // namespace
 
-void RenderSpriteLine(uint8_t line) {
+// Out of line, as the other line routines (video/render.cpp).
+[[gnu::noinline]] void RenderSpriteLine(uint8_t line) {
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
   if (!(lcdc & LcdcSpritesOn) || SpritesOff || line >= LcdHeight) return;
   const uint32_t height = (lcdc & LcdcTallSprites) ? 16 : 8;
   // Behind-background sprites show only where the line holds the shade of background colour 0.
   const uint8_t backgroundShade0 = Machine.IoRegs[RegBGP] & 3;
-  const uint8_t palettes[2] = {Machine.IoRegs[RegOBP0], Machine.IoRegs[RegOBP1]};
+  const ShadeTable* palettes[2] = {&ShadesFor(SpriteShades[0], Machine.IoRegs[RegOBP0]),
+                                   &ShadesFor(SpriteShades[1], Machine.IoRegs[RegOBP1])};
   uint8_t* out = LcdBuffer + line;
-  for (uint32_t i = 0; i < SpriteCount; i++) {
-    const uint8_t* entry = Machine.Oam + 4 * i;
-    // Row of the sprite on this line; sprites above or below wrap to large values.
-    const uint32_t row = line + SpriteYOffset - entry[0];
-    if (row >= height) continue;
+  // Row of a sprite on this line, counted in bytes: a sprite above or below the line gives a
+  // row past its height (top - Y lies in -239..159, and its negative values wrap to 17..255).
+  const uint8_t top = uint8_t(line + SpriteYOffset);
+  for (uint64_t covering = SpritesOnLine(line, height); covering != 0; covering &= covering - 1) {
+    const uint8_t* entry = Machine.Oam + 4 * std::countr_zero(covering);
+    const uint8_t row = uint8_t(top - entry[0]);
     const uint8_t attributes = entry[3];
     const uint8_t tile = height == 16 ? (entry[2] & 0xFE) : entry[2];
     // Rows of a tall sprite run on into the next tile, so a vertical flip over all 16 rows
@@ -35,17 +67,17 @@ void RenderSpriteLine(uint8_t line) {
     const uint32_t offset = tile * BytesPerTile + 2 * rowInTiles;
     uint8_t low = Machine.VideoRam[offset], high = Machine.VideoRam[offset + 1];
     if (attributes & SpriteFlipX) low = MirrorBits[low], high = MirrorBits[high];
-    if (!(low | high)) continue;  // colour 0 is transparent
-    const uint8_t palette = palettes[(attributes & SpritePalette1) ? 1 : 0];
+    const uint8_t opaque = low | high;  // colour 0 is transparent
+    if (!opaque) continue;
+    const uint64_t shades = RowShades(low, high, *palettes[(attributes & SpritePalette1) ? 1 : 0]);
     const bool behind = attributes & SpriteBehind;
     const int left = int(entry[1]) - SpriteXOffset;
     for (int c = 0; c < 8; c++) {
       const int x = left + c;
-      const uint32_t color = ((low >> (7 - c)) & 1) | ((high >> (7 - c)) & 1) << 1;
-      if (color == 0 || x < 0 || x >= int(LcdWidth)) continue;
+      if (!(opaque & (0x80 >> c)) || x < 0 || x >= int(LcdWidth)) continue;
       uint8_t& pixel = out[uint32_t(x) * LcdHeight];
       if (behind && pixel != backgroundShade0) continue;
-      pixel = (palette >> (2 * color)) & 3;
+      pixel = uint8_t(shades >> (8 * c));
     }
   }
 }

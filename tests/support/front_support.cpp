@@ -38,6 +38,7 @@ void ResetFrontEndForTest() {
   OsdExpiry = 0;
   CloseKeyCheckMark = 0;
   LastFpsUpdate = 0;
+  FpsClockMark = 0;
 }
 
 bool ProcessorRuns() {

@@ -1,0 +1,114 @@
+#include "core/halt_wait.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/cpu.h"
+#include "core/lcd.h"
+#include "core/machine.h"
+#include "core/timer.h"
+
+bool HaltBatching = true;
+
+namespace {
+
+constexpr uint8_t HaltOpcode = 0x76;
+constexpr uint32_t AddressSpaceEnd = 0xFFFF;
+constexpr uint8_t SerialStart = 0x80;
+constexpr uint8_t InterruptBitsMask = 0x1F;
+constexpr uint8_t StatModeMask = 0x03;
+constexpr uint8_t StatCoincidence = 0x04;
+constexpr uint8_t StatLycSelect = 0x40;
+constexpr uint8_t ModeVBlank = 1;
+
+// The STAT mode that TickLcd sets for a line position before V-blank.
+uint8_t ModeAt(uint32_t lineCycles) {
+  if (lineCycles <= Mode2LastCycle) return 2;
+  if (lineCycles <= Mode3LastCycle) return 3;
+  return 0;
+}
+
+// The last line position of a mode before V-blank.
+uint32_t ModeEnd(uint8_t mode) {
+  if (mode == 2) return Mode2LastCycle;
+  if (mode == 3) return Mode3LastCycle;
+  return CyclesPerLine - 1;
+}
+
+}  // namespace
+
+// Each test below names a step's effect that is not mere counting and refuses a batch that
+// would include it; the limits keep every step of the batch on the same side of each
+// boundary, so that a step one by one would find every comparison as the first step does.
+uint32_t QuietHaltSteps(uint64_t maxCycles) {
+  const MachineState& m = Machine;
+  const uint8_t* io = m.IoRegs;
+  if (m.Halted != 1 || m.IME != 1 || m.HaltBug != 0 || m.PC > AddressSpaceEnd) return 0;
+  if (io[RegSC] & SerialStart) return 0;                             // the serial stub would act
+  if (RegIE() & io[RegIF] & InterruptBitsMask) return 0;             // the dispatch would act
+  const uint32_t cost = OpcodeCycles[HaltOpcode];
+  uint64_t cycles = maxCycles;  // how far TotalCycles may move
+  auto limit = [&cycles](uint64_t most) { cycles = std::min(cycles, most); };
+
+  // Timer: TIMA may count up, but not past 0xFF. A remainder of a whole period or more in the
+  // accumulator is worked off one period per step, which is left to the single steps.
+  const uint8_t tac = io[RegTAC];
+  if (tac & TimerEnable) {
+    const uint32_t period = TimerPeriods[tac & 0x03];
+    if (m.TimerAccumulator >= period) return 0;
+    limit(uint64_t(0x100 - io[RegTIMA]) * period - 1 - m.TimerAccumulator);
+  }
+
+  // LCD: no frame wrap, no new line (LY, CurrentLine), a coincidence test that changes nothing,
+  // no V-blank start and no mode change.
+  const uint32_t frame = m.FrameCycles, line = m.LineCycles;
+  const uint8_t stat = io[RegSTAT], mode = stat & StatModeMask;
+  if (frame + cost >= CyclesPerFrame) return 0;
+  limit(CyclesPerFrame - 1 - frame);
+  if (io[RegLCDC] & LcdcDisplayOn) {
+    const uint32_t current = frame / CyclesPerLine;
+    if (current != m.CurrentLine || current != m.LastLy) return 0;
+    limit((current + 1) * CyclesPerLine - 1 - frame);
+    const bool equal = io[RegLY] == io[RegLYC];
+    if (equal != bool(stat & StatCoincidence)) return 0;
+    if (equal && (stat & StatLycSelect) && !(io[RegIF] & IntLcdStat)) return 0;
+  } else if (io[RegLY] != 0) {
+    return 0;
+  }
+  if (frame + cost >= VBlankStartCycle) {
+    if (mode != ModeVBlank) return 0;  // V-blank would begin: the frame ends
+  } else {
+    limit(VBlankStartCycle - 1 - frame);
+    if (line + cost >= CyclesPerLine || ModeAt(line + cost) != mode) return 0;
+    limit(ModeEnd(mode) - line);
+  }
+  return uint32_t(std::min<uint64_t>(cycles / cost, UINT32_MAX / cost));
+}
+
+// The divider's countdown runs down modulo 256, one DIV step for each time it passes below
+// zero; the timer's accumulator gains every cycle and gives up one period per TIMA step.
+void RunQuietHaltSteps(uint32_t steps) {
+  MachineState& m = Machine;
+  uint8_t* io = m.IoRegs;
+  const uint32_t cost = OpcodeCycles[HaltOpcode];
+  const uint32_t cycles = steps * cost;
+  m.StepCycles = uint8_t(cost);
+  m.TotalCycles += cycles;
+
+  const uint8_t tac = io[RegTAC];
+  if (tac & TimerEnable) {
+    const uint32_t period = TimerPeriods[tac & 0x03];
+    m.TimerAccumulator += cycles;
+    const uint32_t timaSteps = m.TimerAccumulator / period;
+    m.TimerAccumulator -= timaSteps * period;
+    io[RegTIMA] = uint8_t(io[RegTIMA] + timaSteps);
+  }
+  const uint32_t countdown = m.DividerCountdown;
+  const uint32_t divSteps = cycles > countdown ? (cycles - countdown + DividerPeriod - 1) / DividerPeriod : 0;
+  io[RegDIV] = uint8_t(io[RegDIV] + divSteps);
+  m.DividerCountdown = uint8_t(countdown - cycles);
+
+  const bool beforeVBlank = m.FrameCycles + cost < VBlankStartCycle;  // LineCycles stands still in V-blank
+  m.FrameCycles += cycles;
+  if (beforeVBlank) m.LineCycles += cycles;
+}

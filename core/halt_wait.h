@@ -1,0 +1,19 @@
+// A HALT that waits for an interrupt is fetched and executed again every 4 cycles while the
+// timer and the LCD timing run on. Most of those steps only count: the counters advance, and
+// DIV and TIMA step, but nothing is requested, drawn or shown. QuietHaltSteps finds how many
+// such steps follow in a row and RunQuietHaltSteps applies them at once, leaving exactly the
+// values that the steps one by one would leave.
+#pragma once
+#include <cstdint>
+
+// true: the main loop runs quiet HALT steps in batches; false: one turn per step (the tests
+// that compare both ways switch it off).
+extern bool HaltBatching;
+
+// How many waiting-HALT steps in a row, from the state after a HALT step, would each change
+// nothing but TotalCycles, the timer counters (TIMA without an overflow), DIV, FrameCycles and
+// LineCycles within the current line and mode, with no serial transfer to end and no interrupt
+// to dispatch; as many as fit into maxCycles. 0 when the processor is not waiting on a HALT.
+uint32_t QuietHaltSteps(uint64_t maxCycles);
+// Applies that many steps (as counted by QuietHaltSteps) at once.
+void RunQuietHaltSteps(uint32_t steps);

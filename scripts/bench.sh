@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Measures Lumo's speed (not part of the tests): installs what is missing, makes a Release
+# build in build-release/, runs the headless runner on the three bundled cartridges (every
+# frame rendered and presented at the default scale 4, 8 bits) for a few seconds each, and
+# prints frames per second, the multiple of the console's real speed and the peak memory;
+# then runs the micro-benchmarks of the hot routines.
+#   LUMO_BENCH_SECONDS  wanted length of one run (default 3)
+#   LUMO_BENCH_RUNS     runs per cartridge; the fastest counts (default 3)
+#   LUMO_BENCH_MICRO=0  skips the micro-benchmarks
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup.sh" libbenchmark-dev time
+
+build="$root/build-release"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+targets=(lumo-headless demo_cartridge busy_cartridge waiting_cartridge)
+micro=${LUMO_BENCH_MICRO:-1}
+if [ "$micro" != 0 ] && ninja -C "$build" -t query lumo-micro >/dev/null 2>&1; then
+  targets+=(lumo-micro)
+else
+  micro=0
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+
+seconds=${LUMO_BENCH_SECONDS:-3}
+runs=${LUMO_BENCH_RUNS:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One run: frames, then "wall seconds cpu seconds peak KB" on one line.
+run_once() {
+  local rom=$1 frames=$2
+  (cd "$work" && /usr/bin/time -f "%U %S %M" -o "$work/time" \
+    "$build/lumo-headless" --frames "$frames" -- "$rom" >"$work/out")
+  local wall
+  wall=$(sed -n 's/.*host seconds \([0-9.]*\).*/\1/p' "$work/out")
+  read -r user sys peak <"$work/time"
+  echo "$wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $peak"
+}
+
+real_fps=$(awk 'BEGIN { print 4194304 / 70224 }')
+echo "== headless runner (one core, every frame rendered and presented, scale 4, 8 bits)"
+printf '%-8s %8s %10s %12s %10s %12s %9s\n' cartridge frames "frames/s" "x real time" "cpu fps" "cpu x real" "peak MB"
+for name in busy waiting demo; do
+  rom="$build/$name.gb"
+  # A short run gives the pace; the measured runs last about the wanted time.
+  read -r wall _ _ < <(run_once "$rom" 1000)
+  frames=$(awk -v w="$wall" -v s="$seconds" 'BEGIN { f = int(1000 / (w > 0 ? w : 0.001) * s); print f < 1000 ? 1000 : f }')
+  best_wall=0 best_cpu=0 peak=0
+  for _ in $(seq "$runs"); do
+    read -r wall cpu kb < <(run_once "$rom" "$frames")
+    best_wall=$(awk -v a="$best_wall" -v b="$wall" 'BEGIN { print (a == 0 || b < a) ? b : a }')
+    best_cpu=$(awk -v a="$best_cpu" -v b="$cpu" 'BEGIN { print (a == 0 || b < a) ? b : a }')
+    [ "$kb" -gt "$peak" ] && peak=$kb
+  done
+  awk -v n="$name" -v f="$frames" -v w="$best_wall" -v c="$best_cpu" -v k="$peak" -v r="$real_fps" 'BEGIN {
+    printf "%-8s %8d %10.0f %11.1fx %10.0f %11.1fx %9.1f\n", n, f, f / w, f / w / r, f / c, f / c / r, k / 1024 }'
+done
+echo "(frames/s from the wall clock of the fastest run; cpu fps from its user + system time,"
+echo " which another busy process on the machine disturbs less)"
+
+if [ "$micro" != 0 ]; then
+  echo
+  echo "== micro-benchmarks"
+  "$build/lumo-micro" --benchmark_min_time=0.5 2>&1 | grep -v 'Library was built as DEBUG'
+fi
