@@ -3,10 +3,12 @@
 # build in build-release/, runs the headless runner on the three bundled cartridges (every
 # frame rendered and presented at the default scale 4, 8 bits) for a few seconds each, and
 # prints frames per second, the multiple of the console's real speed and the peak memory;
-# then runs the micro-benchmarks of the hot routines.
+# then runs the micro-benchmarks of the hot routines, and the desktop program at real speed
+# under a virtual X server, reporting the share of one core it uses.
 #   LUMO_BENCH_SECONDS  wanted length of one run (default 3)
-#   LUMO_BENCH_RUNS     runs per cartridge; the fastest counts (default 3)
+#   LUMO_BENCH_RUNS     runs per cartridge; the fastest counts (default 5)
 #   LUMO_BENCH_MICRO=0  skips the micro-benchmarks
+#   LUMO_BENCH_DESKTOP  seconds the desktop program is measured for (default 20; 0 skips it)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh" libbenchmark-dev time
@@ -14,6 +16,12 @@ bash "$root/scripts/setup.sh" libbenchmark-dev time
 build="$root/build-release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=(lumo-headless demo_cartridge busy_cartridge waiting_cartridge)
+desktop=${LUMO_BENCH_DESKTOP:-20}
+if [ "$desktop" != 0 ] && ninja -C "$build" -t query lumo >/dev/null 2>&1 && command -v Xvfb >/dev/null; then
+  targets+=(lumo)
+else
+  desktop=0
+fi
 micro=${LUMO_BENCH_MICRO:-1}
 if [ "$micro" != 0 ] && ninja -C "$build" -t query lumo-micro >/dev/null 2>&1; then
   targets+=(lumo-micro)
@@ -23,14 +31,25 @@ fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 
 seconds=${LUMO_BENCH_SECONDS:-3}
-runs=${LUMO_BENCH_RUNS:-3}
+runs=${LUMO_BENCH_RUNS:-5}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb_pid="" lumo_pid=""
+cleanup() {
+  [ -n "$lumo_pid" ] && kill "$lumo_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The runs take a raised priority where that is allowed, so that other jobs on a shared
+# machine interrupt them less.
+priority=()
+nice -n -10 true 2>/dev/null && priority=(nice -n -10)
 
 # One run: frames, then "wall seconds cpu seconds peak KB" on one line.
 run_once() {
   local rom=$1 frames=$2
-  (cd "$work" && /usr/bin/time -f "%U %S %M" -o "$work/time" \
+  (cd "$work" && "${priority[@]}" /usr/bin/time -f "%U %S %M" -o "$work/time" \
     "$build/lumo-headless" --frames "$frames" -- "$rom" >"$work/out")
   local wall
   wall=$(sed -n 's/.*host seconds \([0-9.]*\).*/\1/p' "$work/out")
@@ -62,5 +81,37 @@ echo " which another busy process on the machine disturbs less)"
 if [ "$micro" != 0 ]; then
   echo
   echo "== micro-benchmarks"
-  "$build/lumo-micro" --benchmark_min_time=0.5 2>&1 | grep -v 'Library was built as DEBUG'
+  "${priority[@]}" "$build/lumo-micro" --benchmark_min_time=0.5 2>&1 | grep -v 'Library was built as DEBUG'
+fi
+
+# CPU time (user + system, from /proc) of the desktop program over the measured seconds,
+# after two seconds of start-up, as a share of one core.
+measure_desktop() {
+  local rom=$1
+  (cd "$work" && exec "$build/lumo" "$rom") &
+  lumo_pid=$!
+  sleep 2
+  local hz before after
+  hz=$(getconf CLK_TCK)
+  before=$(awk '{ print $14 + $15 }' "/proc/$lumo_pid/stat")
+  sleep "$desktop"
+  after=$(awk '{ print $14 + $15 }' "/proc/$lumo_pid/stat")
+  kill "$lumo_pid"
+  wait "$lumo_pid" 2>/dev/null || true
+  lumo_pid=""
+  awk -v b="$before" -v a="$after" -v hz="$hz" -v s="$desktop" -v n="$(basename "$rom" .gb)" \
+    'BEGIN { printf "%-8s %6.2f s of CPU in %d s: %4.1f%% of one core\n", n, (a - b) / hz, s, 100 * (a - b) / hz / s }'
+}
+
+if [ "$desktop" != 0 ]; then
+  echo
+  echo "== desktop program at real speed (virtual X server, scale 4, 8 bits)"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(head -1 "$work/display")"
+  for name in demo waiting; do measure_desktop "$build/$name.gb"; done
 fi
