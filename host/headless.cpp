@@ -135,7 +135,9 @@ void HostFrameStarted() {
   if (Headless.OnFrameStart) Headless.OnFrameStart();
 }
 
-void HostSerialSent(uint8_t byte) { Headless.SerialBytes.push_back(byte); }
+void HostSerialSent(uint8_t byte) {
+  if (Headless.RecordSerial) Headless.SerialBytes.push_back(byte);
+}
 
 void HostExit(int code) {
   if (Headless.Exited) return;  // the first end counts

@@ -39,6 +39,8 @@ struct HeadlessHostState {
   // Observers
   uint64_t FramesStarted = 0;             // V-blank starts seen
   void (*OnFrameStart)() = nullptr;       // called at every V-blank start, after counting it
+  bool RecordSerial = true;               // keep the bytes below; the runner turns it off unless
+                                          // asked, so a game that sends forever cannot grow them
   std::vector<uint8_t> SerialBytes;       // every byte sent with the internal clock
 
   // Program end

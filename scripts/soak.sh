@@ -28,9 +28,10 @@ bash scripts/setup.sh
 build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  local targets=(lumo-headless fuzz_seeds)
+  local targets=(lumo-headless fuzz_seeds) known
+  known=$(cmake --build "$dir" --target help)
   for cart in demo_cartridge busy_cartridge waiting_cartridge; do
-    if cmake --build "$dir" --target help | grep -qE "(^|/)$cart: "; then targets+=("$cart"); fi
+    if grep -qE "(^|/)$cart: " <<<"$known"; then targets+=("$cart"); fi
   done
   cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
 }

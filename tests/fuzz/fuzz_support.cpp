@@ -32,32 +32,6 @@ void RemoveWorkDirectory() {
   std::filesystem::remove_all(WorkDirectory, ignored);
 }
 
-void ResetSettings() {
-  ScreenScale = 4;
-  RowStep = 1;
-  ColorDepth = 0;
-  FullScreen = 0;
-  PaletteFileName.clear();
-  ShowRomInfo = 0;
-  ShowFps = 0;
-  HiscoreMemory = 0;
-  Joystick1Used = 0;
-  Joystick2Used = 0;
-  for (int j = 0; j < 2; j++) {
-    JoyButtons[j] = 0;
-    for (float& axis : JoyAxes[j]) axis = 0;
-  }
-  std::string buttons[ButtonSlots], functions[FunctionSlots];
-  for (int i = 0; i < ButtonSlots; i++) buttons[i] = DefaultButtonNames[i];
-  for (int i = 0; i < FunctionSlots; i++) functions[i] = DefaultFunctionNames[i];
-  SetButtonBindings(buttons);
-  SetFunctionBindings(functions);
-  TurboMark[0] = TurboMark[1] = 0;
-  OsdExpiry = 0;
-  CloseKeyCheckMark = 0;
-  LastFpsUpdate = 0;
-}
-
 void MakeWorkDirectory() {
   if (!WorkDirectory.empty()) return;
   std::error_code error;
@@ -81,7 +55,7 @@ FuzzRun::FuzzRun() {
   RomFileName.clear();
   RomCrc32 = 0;
   Cart = CartridgeInfo{};
-  ResetSettings();
+  ResetSettingsForTest();
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(WorkDirectory, ignored))
     std::filesystem::remove_all(entry.path(), ignored);
@@ -94,7 +68,7 @@ FuzzRun::~FuzzRun() {
 
 void InstallFuzzCart(const std::vector<uint8_t>& image) {
   InstallCart(image);
-  ResetSettings();
+  ResetSettingsForTest();
 }
 
 uint32_t FuzzInput::Bytes(int count) {

@@ -13,6 +13,9 @@
 #include "core/machine.h"
 #include "core/stop.h"
 #include "host/file_faults.h"
+#include "frontend/cmdline.h"
+#include "frontend/input.h"
+#include "frontend/mainloop.h"
 #include "host/headless.h"
 #include "tools/gbasm/gbasm.h"
 #include "video/message.h"
@@ -75,6 +78,33 @@ void ResetEmulatorForTest() {
   SpritesOff = 0;
   ResetPresentationState();
   SetDefaultDisplayColors();
+}
+
+void ResetSettingsForTest() {
+  ScreenScale = 4;
+  RowStep = 1;
+  ColorDepth = 0;
+  FullScreen = 0;
+  PaletteFileName.clear();
+  ShowRomInfo = 0;
+  ShowFps = 0;
+  HiscoreMemory = 0;
+  Joystick1Used = 0;
+  Joystick2Used = 0;
+  for (int j = 0; j < 2; j++) {
+    JoyButtons[j] = 0;
+    for (float& axis : JoyAxes[j]) axis = 0;
+  }
+  std::string buttons[ButtonSlots], functions[FunctionSlots];
+  for (int i = 0; i < ButtonSlots; i++) buttons[i] = DefaultButtonNames[i];
+  for (int i = 0; i < FunctionSlots; i++) functions[i] = DefaultFunctionNames[i];
+  SetButtonBindings(buttons);
+  SetFunctionBindings(functions);
+  TurboMark[0] = TurboMark[1] = 0;
+  OsdExpiry = 0;
+  CloseKeyCheckMark = 0;
+  LastFpsUpdate = 0;
+  FpsClockMark = 0;
 }
 
 void InstallCart(const std::vector<uint8_t>& image) {

@@ -51,6 +51,10 @@ void FixChecksums(std::vector<uint8_t>& image);
 // notices, bindings and settings that tests change.
 void ResetEmulatorForTest();
 
+// Puts every command-line setting at its default, installs the default bindings, centres the
+// joysticks and puts the main loop's marks at their start values.
+void ResetSettingsForTest();
+
 // Installs an image as LoadRom would (RomImage, CRC-32, header, controller routines), then
 // resets the machine so that it starts at 0x0100.
 void InstallCart(const std::vector<uint8_t>& image);

@@ -12,33 +12,10 @@
 
 void ResetFrontEndForTest() {
   ResetEmulatorForTest();
-  ScreenScale = 4;
-  RowStep = 1;
-  ColorDepth = 0;
-  FullScreen = 0;
-  PaletteFileName.clear();
-  ShowRomInfo = 0;
-  ShowFps = 0;
-  HiscoreMemory = 0;
   RomFileName.clear();
   RomImage.clear();
   Cart = CartridgeInfo{};
-  Joystick1Used = 0;
-  Joystick2Used = 0;
-  for (int j = 0; j < 2; j++) {
-    JoyButtons[j] = 0;
-    for (float& axis : JoyAxes[j]) axis = 0;
-  }
-  std::string buttons[ButtonSlots], functions[FunctionSlots];
-  for (int i = 0; i < ButtonSlots; i++) buttons[i] = DefaultButtonNames[i];
-  for (int i = 0; i < FunctionSlots; i++) functions[i] = DefaultFunctionNames[i];
-  SetButtonBindings(buttons);
-  SetFunctionBindings(functions);
-  TurboMark[0] = TurboMark[1] = 0;
-  OsdExpiry = 0;
-  CloseKeyCheckMark = 0;
-  LastFpsUpdate = 0;
-  FpsClockMark = 0;
+  ResetSettingsForTest();
 }
 
 bool ProcessorRuns() {

@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
   }
   ResetHeadlessHost();
   Headless.RealClock = Options.Realtime;
+  Headless.RecordSerial = !Options.SerialFile.empty();
   if (!LoadScript()) return 2;
   ApplyDueEvents();
   Headless.OnFrameStart = OnFrameStart;
