@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t AddressSpaceEnd = 0xFFFF;
 constexpr int ProgramCounterExitCode = 4;
 
 [[gnu::cold, gnu::noinline]] void ProgramCounterOverflow() {

@@ -13,25 +13,18 @@ bool HaltBatching = true;
 namespace {
 
 constexpr uint8_t HaltOpcode = 0x76;
-constexpr uint32_t AddressSpaceEnd = 0xFFFF;
-constexpr uint8_t SerialStart = 0x80;
-constexpr uint8_t InterruptBitsMask = 0x1F;
-constexpr uint8_t StatModeMask = 0x03;
-constexpr uint8_t StatCoincidence = 0x04;
-constexpr uint8_t StatLycSelect = 0x40;
-constexpr uint8_t ModeVBlank = 1;
 
 // The STAT mode that TickLcd sets for a line position before V-blank.
 uint8_t ModeAt(uint32_t lineCycles) {
-  if (lineCycles <= Mode2LastCycle) return 2;
-  if (lineCycles <= Mode3LastCycle) return 3;
-  return 0;
+  if (lineCycles <= Mode2LastCycle) return ModeOamScan;
+  if (lineCycles <= Mode3LastCycle) return ModeDrawing;
+  return ModeHBlank;
 }
 
 // The last line position of a mode before V-blank.
 uint32_t ModeEnd(uint8_t mode) {
-  if (mode == 2) return Mode2LastCycle;
-  if (mode == 3) return Mode3LastCycle;
+  if (mode == ModeOamScan) return Mode2LastCycle;
+  if (mode == ModeDrawing) return Mode3LastCycle;
   return CyclesPerLine - 1;
 }
 

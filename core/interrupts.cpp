@@ -12,7 +12,6 @@ InputLatches Input;
 
 namespace {
 
-constexpr uint8_t SerialStart = 0x80;          // SC: a transfer is wanted
 constexpr uint8_t SerialInternalClock = 0x01;  // SC: this console drives the clock
 constexpr uint8_t SerialKeptBits = 0x3F;       // SC bits that survive the end of a transfer
 constexpr uint8_t SerialNoPartner = 0xFF;      // what SB receives with nothing connected
@@ -25,8 +24,6 @@ constexpr uint8_t JoypadReleased = 0x0F;     // active low: a held button reads 
 // The button shown in P1 bits 3, 2, 1, 0 for each selected row.
 constexpr Button DirectionRowButtons[4] = {ButtonDown, ButtonUp, ButtonLeft, ButtonRight};
 constexpr Button ButtonRowButtons[4] = {ButtonStart, ButtonSelect, ButtonB, ButtonA};
-
-constexpr uint8_t InterruptBitsMask = 0x1F;
 
 }  // namespace
 

@@ -8,15 +8,6 @@
 
 namespace {
 
-// STAT bits besides the mode.
-constexpr uint8_t StatModeMask = 0x03;
-constexpr uint8_t StatCoincidence = 0x04;
-constexpr uint8_t StatMode0Select = 0x08;
-constexpr uint8_t StatMode2Select = 0x20;
-constexpr uint8_t StatLycSelect = 0x40;
-
-enum LcdMode : uint8_t { ModeHBlank = 0, ModeVBlank = 1, ModeOamScan = 2, ModeDrawing = 3 };
-
 inline void SetMode(uint8_t& stat, LcdMode mode) { stat = uint8_t((stat & ~StatModeMask) | mode); }
 
 }  // namespace

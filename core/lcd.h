@@ -11,6 +11,14 @@ constexpr uint32_t VBlankStartCycle = 65664;  // line 144
 constexpr uint32_t Mode2LastCycle = 80;       // last line position of mode 2
 constexpr uint32_t Mode3LastCycle = 172;      // last line position of mode 3
 constexpr uint8_t LcdcDisplayOn = 0x80;
+
+// STAT: the mode in bits 1..0, the LY = LYC flag, and the selects of the LCD status interrupt.
+constexpr uint8_t StatModeMask = 0x03;
+constexpr uint8_t StatCoincidence = 0x04;
+constexpr uint8_t StatMode0Select = 0x08;
+constexpr uint8_t StatMode2Select = 0x20;
+constexpr uint8_t StatLycSelect = 0x40;
+enum LcdMode : uint8_t { ModeHBlank = 0, ModeVBlank = 1, ModeOamScan = 2, ModeDrawing = 3 };
 constexpr double ScreenshotRepeatSeconds = 1.0;  // a requested screenshot waits this long after the last
 constexpr double AutoScreenshotSeconds = 10.0;   // interval of automatic screenshots
 constexpr uint32_t PaceSleepMs = 1;              // step of the speed limiter's sleep

@@ -14,6 +14,7 @@ constexpr uint32_t HighRamSize = 128;             // 0xFF80-0xFFFF, IE last
 constexpr uint32_t ShadowMemorySize = 0x10000;    // indexed by the full console address
 constexpr uint32_t StartupImageSize = 256;        // 0x0000-0x00FF while mapped
 constexpr uint32_t HiscoreGuardEntries = 32;
+constexpr uint32_t AddressSpaceEnd = 0xFFFF;   // a PC above it is caught at the next fetch
 
 // Flag bits of F.
 constexpr uint8_t FlagZ = 0x80;
@@ -35,6 +36,9 @@ constexpr uint8_t IntLcdStat = 0x02;
 constexpr uint8_t IntTimer = 0x04;
 constexpr uint8_t IntSerial = 0x08;
 constexpr uint8_t IntJoypad = 0x10;
+constexpr uint8_t InterruptBitsMask = 0x1F;
+
+constexpr uint8_t SerialStart = 0x80;  // SC: a transfer is wanted
 
 struct MachineState {
   // Processor
