@@ -1,6 +1,5 @@
 #include "frontend/cmdline.h"
 
-#include <charconv>
 #include <cmath>
 #include <iterator>
 
@@ -13,6 +12,7 @@
 #include "core/machine.h"
 #include "core/stop.h"
 #include "frontend/input.h"
+#include "host/number_text.h"
 #include "frontend/mainloop.h"
 #include "video/present.h"
 
@@ -66,43 +66,12 @@ Option FindOption(const std::string& argument) {
   return NotAnOption;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The decimal number at the start of the text, read the way strtod reads it in the C locale:
-// leading white space, an optional sign, digits with an optional fraction, an optional
-// exponent. 0 when the text does not begin with a number, and also for a number too large
-// for a double (which no option accepts). Hexadecimal, "inf" and "nan" are not numbers here.
-double LeadingNumber(const std::string& text) {
-  size_t i = 0, n = text.size();
-  while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  size_t start = i;
-  size_t digits = 0;
-  while (i < n && IsDigit(text[i])) i++, digits++;
-  if (i < n && text[i] == '.') {
-    i++;
-    while (i < n && IsDigit(text[i])) i++, digits++;
-  }
-  if (digits == 0) return 0;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < n && (text[j] == '+' || text[j] == '-')) j++;
-    if (j < n && IsDigit(text[j])) {
-      while (j < n && IsDigit(text[j])) j++;
-      i = j;
-    }
-  }
-  double value = 0;
-  auto result = std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::general);
-  if (result.ec != std::errc()) return 0;
-  return negative ? -value : value;
-}
-
-// A numeric option value: the leading number, rounded to the nearest integer (halves away
+// A numeric option value: the decimal number at the start of the text after white space, as
+// the C library reads it in the C locale (0 when there is none, and for a number too large for
+// a double, which no option accepts), rounded to the nearest integer (halves away
 // from zero), modulo 256.
 uint8_t NumericValue(const std::string& text) {
-  double wrapped = std::fmod(std::round(LeadingNumber(text)), 256.0);
+  double wrapped = std::fmod(std::round(DecimalPrefix(SkipWhiteSpace(text))), 256.0);
   if (wrapped < 0) wrapped += 256.0;
   return uint8_t(wrapped);
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/file_faults.h"
@@ -119,10 +120,22 @@ bool HostWriteFile(const std::string& path, const uint8_t* data, size_t size) {
 
 bool HostWriteFileAtomic(const std::string& path, const uint8_t* data, size_t size) {
   std::string target = NativePath(path);
+  // Through a link, the file it points to is replaced, and the link stays.
+  if (char* real = ::realpath(target.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  // An existing file is replaced only where it could be opened for writing: a file made
+  // read-only (no write permission for anyone) is kept, also for a user whom the system lets
+  // write anything. The new file takes over the old one's permissions.
+  struct stat old;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && (!(old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target.c_str(), W_OK) != 0))
+    return false;
   std::string temporary = target + ".tmp";
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
+  bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, data, size) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && HostFileFaults.EndBeforeRename) return false;
   if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;

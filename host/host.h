@@ -62,7 +62,8 @@ int64_t HostFileLength(const std::string& path);
 bool HostReadFile(const std::string& path, std::vector<uint8_t>& data, uint64_t maxBytes);
 // Writes a whole file so that it is never left half-written: the bytes go to a temporary file
 // in the same directory, which replaces the old file only once it is complete. False on failure,
-// in which case any earlier file of that name is unchanged.
+// in which case any earlier file of that name is unchanged. A link is written through; an
+// existing file without write permission is kept (false).
 bool HostWriteFileAtomic(const std::string& path, const uint8_t* data, size_t size);
 // Writes a file directly (created or emptied); false on failure.
 bool HostWriteFile(const std::string& path, const uint8_t* data, size_t size);

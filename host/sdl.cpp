@@ -97,6 +97,15 @@ struct SdlHostState {
 };
 SdlHostState Sdl;
 
+// The colours an indexed mode starts with, before the program sets its own: the sixteen
+// standard colours of a PC display, the rest black. A message shown before the program sets
+// its palette entries (a faulty palette file) is then drawn in cyan on black, not black on
+// black.
+constexpr uint32_t StandardColors[16] = {
+    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
+};
+
 uint32_t BytesPerPixel(uint8_t depth) { return depth == 32 ? 4 : depth == 16 ? 2 : 1; }
 
 uint16_t To565(uint32_t argb) {
@@ -361,7 +370,7 @@ bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth) {
   Sdl.Height = height;
   Sdl.Depth = depth;
   Sdl.Framebuffer.assign(size_t(width) * height * BytesPerPixel(depth), 0);
-  for (uint32_t& color : Sdl.Palette) color = 0xFF000000;
+  for (uint32_t i = 0; i < 256; i++) Sdl.Palette[i] = i < 16 ? StandardColors[i] : 0xFF000000;
   UploadFramebuffer();
   RenderScreen();
   PumpEvents();

@@ -83,7 +83,7 @@ TEST_F(PaletteTest, ColourLines) {
       {"-0.5 254.5 255.5", 0xFF00FE00},
       {"1e2 12abc 7.6", 0xFF640C08},
       {"+7 .5e1 0x20", 0xFF070500},  // a hexadecimal form reads as its leading 0
-      {"\t9 inf nan", 0xFF090000},
+      {"\t9 inf nan", 0xFF000000},  // only spaces come before a number: a tab reads 0
       {"", 0xFF000000},
       {"1 2 3 4 5", 0xFF010203},   // blue is the whole rest: "3 4 5" reads 3
   };
@@ -169,11 +169,11 @@ TEST_F(PaletteTest, LeadingNumber) {
     double Value;
   };
   const Case cases[] = {
-      {"16", 16},      {"  16", 16},   {"\t\v\f16", 16}, {"16.0", 16},     {"-3.5e1x", -35},
-      {".5", 0.5},     {"5.", 5},      {"+.5", 0.5},     {"+-5", 0},       {"-+5", 0},
-      {"e5", 0},       {"0x1A", 0},    {"inf", 0},       {"-nan", 0},      {"", 0},
-      {"-", 0},        {".", 0},       {"1e", 1},        {"1e+", 1},       {"2E2", 200},
-      {"1e400", 0},    {"1e-400", 0},  {"007", 7},       {"1,5", 1},
+      {"16", 16},     {"  16", 16},  {"\t16", 0},    {" \v16", 0},   {"16.0", 16},   {"-3.5e1x", -35},
+      {".5", 0.5},    {"5.", 5},     {"+.5", 0.5},   {"+-5", 0},     {"-+5", 0},     {"e5", 0},
+      {"0x1A", 0},    {"inf", 0},    {"-nan", 0},    {"", 0},        {"-", 0},       {".", 0},
+      {"1e", 1},      {"1e+", 1},    {"2E2", 200},   {"1e400", 0},   {"1e-400", 0},  {"007", 7},
+      {"1,5", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.Text), c.Value) << '"' << c.Text << '"';
 }

@@ -217,6 +217,34 @@ TEST_P(SaveSafetyTest, UnreadableFilesChangeNothing) {
   EXPECT_TRUE(std::filesystem::is_fifo(native));
 }
 
+// A file the user made read-only is kept as it is; a file behind a link is replaced where
+// the link points, the link stays, and the permissions stay those of the old file.
+TEST_P(SaveSafetyTest, ReadOnlyFilesAreKeptAndLinksWrittenThrough) {
+  namespace fs = std::filesystem;
+  const std::vector<uint8_t> first = SaveFirstVersion();
+  ASSERT_FALSE(first.empty());
+  const fs::path native = NativeName(FileName());
+  fs::permissions(native, fs::perms::owner_read | fs::perms::group_read);
+  GetParam().Change(2);
+  GetParam().Save();
+  EXPECT_EQ(File(), first);
+  EXPECT_FALSE(TemporaryFileLeft());
+  EXPECT_TRUE(LoadsFirstVersion());
+
+  const fs::path kept = native.parent_path() / "kept-elsewhere";
+  fs::permissions(native, fs::perms::owner_read | fs::perms::owner_write);
+  fs::rename(native, kept);
+  fs::create_symlink(kept.filename(), native);
+  GetParam().Change(2);
+  const std::vector<uint8_t> second = GetParam().Kept();
+  GetParam().Save();
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(native)));
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  GetParam().Change(3);
+  GetParam().Load();
+  EXPECT_EQ(GetParam().Kept(), second);
+}
+
 INSTANTIATE_TEST_SUITE_P(PerGameFiles, SaveSafetyTest, ::testing::ValuesIn(Kinds),
                          [](const ::testing::TestParamInfo<SaveKind>& info) { return std::string(info.param.Name); });
 

@@ -1,12 +1,12 @@
 // Palette files: four header lines checked, then one colour line per display colour.
 #include "video/palette.h"
 
-#include <charconv>
 #include <cmath>
 #include <vector>
 
 #include "core/stop.h"
 #include "host/host.h"
+#include "host/number_text.h"
 #include "video/present.h"
 
 namespace {
@@ -54,11 +54,6 @@ std::string_view TrimSpaces(std::string_view text) {
   return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// White space as the C library skips it before a number; CR and LF never reach here.
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
-
 // Splits at the first space: the text before it, and everything after it. Without a space the
 // part before is empty and the whole text is the rest.
 void SplitAtSpace(std::string_view text, std::string_view& before, std::string_view& rest) {
@@ -90,27 +85,7 @@ bool Stop(const char* message) {
 
 }  // namespace
 
-double LeadingNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) i++;
-  text.remove_prefix(i);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  // Only a decimal number counts: digits, or a point followed by a digit. This also keeps
-  // out the hexadecimal, infinity and NaN forms that the number parser would take.
-  const bool startsNumber =
-      !text.empty() && (IsDigit(text[0]) || (text[0] == '.' && text.size() > 1 && IsDigit(text[1])));
-  if (!startsNumber) return 0;
-  double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  // Out of range: an overflow reads as infinity and an underflow as zero, and both give the
-  // colour value 0 and a count other than 16, which is all a palette file can observe.
-  if (result.ec != std::errc()) return 0;
-  return negative ? -value : value;
-}
+double LeadingNumber(std::string_view text) { return DecimalPrefix(SkipSpaces(text)); }
 
 uint8_t ColorChannel(double value) {
   if (!std::isfinite(value)) return 0;
