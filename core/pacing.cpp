@@ -29,10 +29,11 @@ void TakeScreenshotIfDue() {
   const bool automatic = AutoScreenshot == 1 && sinceLast >= AutoScreenshotSeconds;
   if (!requested && !automatic) return;
   const HostDateTime now = HostLocalDateTime();
-  WriteScreenshot(ScreenshotFileName(RomFileName, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
+  const bool written =
+      WriteScreenshot(ScreenshotFileName(RomFileName, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
   ScreenshotRequest = 0;
   LastScreenshotTime = HostClockSeconds();
-  OsdMessage = "SCREENSHOT DONE!";
+  OsdMessage = written ? "SCREENSHOT DONE!" : "SCREENSHOT FAILED!";  // a file that is not there is not announced
 }
 
 // A leading zero below 10; other values as they are.

@@ -122,8 +122,9 @@ void SaveState() {
   const std::string directory = BatteryDirectory();
   if (!HostDirectoryExists(directory)) HostCreateDirectory(directory);
   const std::vector<uint8_t> image = EncodeState();
-  HostWriteFileAtomic(StateFileName(), image.data(), image.size());
-  OsdMessage = "GAME SAVED";
+  // A save that did not reach the disk says so: the player must not rely on it.
+  const bool saved = HostWriteFileAtomic(StateFileName(), image.data(), image.size());
+  OsdMessage = saved ? "GAME SAVED" : "SAVING GAME STATE FAILED!";
 }
 
 // A load without an earlier save leaves an empty state file behind (when the directory

@@ -124,6 +124,17 @@ TEST_F(ScreenshotTriggerTest, AutomaticScreenshotsFollowTenSecondsAfterTheLastOf
   EXPECT_TRUE(FrameAt(1024.0));
 }
 
+TEST_F(ScreenshotTriggerTest, AScreenshotThatCannotBeWrittenSaysSo) {
+  const std::string file = "test_2008-03-07_090502.pcx";
+  ASSERT_TRUE(HostCreateDirectory(file));  // a directory where the file should go
+  ScreenshotRequest = 1;
+  Headless.ClockSeconds = 1000.0;
+  EndFrame();
+  EXPECT_EQ(OsdMessage, "SCREENSHOT FAILED!");
+  EXPECT_EQ(ScreenshotRequest, 0);  // not tried again on every frame
+  EXPECT_EQ(LastScreenshotTime, 1000.0);
+}
+
 TEST_F(ScreenshotTriggerTest, SkippedFramesTakeNoScreenshot) {
   FrameSkip = 2;
   SkipCounter = 1;

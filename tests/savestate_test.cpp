@@ -262,12 +262,12 @@ TEST_P(StateFileTest, TruncatedFileIsRefusedWithoutTouchingTheMachine) {
   EXPECT_EQ(std::memcmp(&Machine, before.get(), sizeof Machine), 0);
 }
 
-TEST_P(StateFileTest, UnwritableDirectoryStillReportsTheSave) {
+TEST_P(StateFileTest, UnwritableDirectoryReportsTheFailedSave) {
   std::string blocker = BatteryDirectory();
   blocker.pop_back();  // a plain file where the directory should be
   ASSERT_TRUE(HostWriteFile(blocker, nullptr, 0));
   SaveState();
-  EXPECT_EQ(OsdMessage, "GAME SAVED");
+  EXPECT_EQ(OsdMessage, "SAVING GAME STATE FAILED!");
   EXPECT_EQ(HostFileLength(ExpectedStateFile()), -1);
 }
 

@@ -74,11 +74,11 @@ void PutPalette(std::vector<uint8_t>& out) {
 
 }  // namespace
 
-void WriteScreenshot(const std::string& fileName) {
+bool WriteScreenshot(const std::string& fileName) {
   std::vector<uint8_t> file;
   file.reserve(PcxHeaderSize + 2 * LcdWidth * LcdHeight + 1 + 3 * PcxPaletteEntries);
   PutHeader(file);
   for (uint32_t y = 0; y < LcdHeight; y++) PutLine(file, y);
   PutPalette(file);
-  HostWriteFile(fileName, file.data(), file.size());  // a failure is not reported
+  return HostWriteFile(fileName, file.data(), file.size());
 }

@@ -2,5 +2,5 @@
 #pragma once
 #include <string>
 
-// Writes the file; failures are silent.
-void WriteScreenshot(const std::string& fileName);
+// Writes the file; false when it could not be written.
+bool WriteScreenshot(const std::string& fileName);

@@ -133,8 +133,8 @@ void WriteOutputs() {
   if (!Options.ScreenshotFile.empty()) {
     if (EndsWith(Options.ScreenshotFile, ".png") || EndsWith(Options.ScreenshotFile, ".PNG")) {
       if (!WritePng(Options.ScreenshotFile)) Fail("cannot write " + Options.ScreenshotFile);
-    } else {
-      WriteScreenshot(Options.ScreenshotFile);
+    } else if (!WriteScreenshot(Options.ScreenshotFile)) {
+      Fail("cannot write " + Options.ScreenshotFile);
     }
   }
   if (!Options.SerialFile.empty()) {
@@ -143,9 +143,9 @@ void WriteOutputs() {
       Fail("cannot write " + Options.SerialFile);
       return;
     }
-    if (!Headless.SerialBytes.empty())
-      std::fwrite(Headless.SerialBytes.data(), 1, Headless.SerialBytes.size(), file);
-    std::fclose(file);
+    const std::vector<uint8_t>& bytes = Headless.SerialBytes;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) Fail("cannot write " + Options.SerialFile);
   }
 }
 
