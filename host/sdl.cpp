@@ -348,9 +348,14 @@ bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the emulator paces its own frames
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // Shown only once its renderer exists: making a renderer may replace the window.
-  Sdl.Window = SDL_CreateWindow("Lumo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, int(width), int(height),
-                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
+  // Shown only once its renderer exists: making a renderer may replace the window. It is made
+  // as large as the desktop and placed at its corner, so that it covers the whole screen also
+  // where no window manager carries out the full-screen request.
+  SDL_DisplayMode desktop;
+  int windowWidth = int(width), windowHeight = int(height);
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) windowWidth = desktop.w, windowHeight = desktop.h;
+  Sdl.Window = SDL_CreateWindow("Lumo", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0), windowWidth,
+                                windowHeight, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
   if (Sdl.Window) {
     Sdl.Renderer = SDL_CreateRenderer(Sdl.Window, -1, 0);
     if (!Sdl.Renderer) Sdl.Renderer = SDL_CreateRenderer(Sdl.Window, -1, SDL_RENDERER_SOFTWARE);

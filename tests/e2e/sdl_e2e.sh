@@ -82,6 +82,9 @@ run_until_alt_f4() {
   [ -n "$window" ] || fail "the main loop did not start (title: $(xdotool search --name '^Lumo' getwindowname 2>/dev/null))"
   sleep 1
   kill -0 $pid 2>/dev/null || fail "the program ended before Alt+F4"
+  # Full screen also without a window manager: the window covers the whole virtual screen.
+  geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | tr '\n' ' ')
+  grep -q "Position: 0,0 .*Geometry: 1280x1024" <<<"$geometry" || fail "not full screen: $geometry"
   wait_for_exit $pid 20 alt+F4 "$window"
   rc=$?
   pid=""
