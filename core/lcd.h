@@ -19,6 +19,7 @@ constexpr uint8_t StatMode0Select = 0x08;
 constexpr uint8_t StatMode2Select = 0x20;
 constexpr uint8_t StatLycSelect = 0x40;
 enum LcdMode : uint8_t { ModeHBlank = 0, ModeVBlank = 1, ModeOamScan = 2, ModeDrawing = 3 };
+
 constexpr double ScreenshotRepeatSeconds = 1.0;  // a requested screenshot waits this long after the last
 constexpr double AutoScreenshotSeconds = 10.0;   // interval of automatic screenshots
 constexpr uint32_t PaceSleepMs = 1;              // step of the speed limiter's sleep

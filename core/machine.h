@@ -14,7 +14,7 @@ constexpr uint32_t HighRamSize = 128;             // 0xFF80-0xFFFF, IE last
 constexpr uint32_t ShadowMemorySize = 0x10000;    // indexed by the full console address
 constexpr uint32_t StartupImageSize = 256;        // 0x0000-0x00FF while mapped
 constexpr uint32_t HiscoreGuardEntries = 32;
-constexpr uint32_t AddressSpaceEnd = 0xFFFF;   // a PC above it is caught at the next fetch
+constexpr uint32_t AddressSpaceEnd = 0xFFFF;      // a PC above it is caught at the next fetch
 
 // Flag bits of F.
 constexpr uint8_t FlagZ = 0x80;

@@ -12,8 +12,8 @@
 #include "core/machine.h"
 #include "core/stop.h"
 #include "frontend/input.h"
-#include "host/number_text.h"
 #include "frontend/mainloop.h"
+#include "host/number_text.h"
 #include "video/present.h"
 
 const char* const UsageText =
@@ -68,8 +68,8 @@ Option FindOption(const std::string& argument) {
 
 // A numeric option value: the decimal number at the start of the text after white space, as
 // the C library reads it in the C locale (0 when there is none, and for a number too large for
-// a double, which no option accepts), rounded to the nearest integer (halves away
-// from zero), modulo 256.
+// a double, which no option accepts), rounded to the nearest integer (halves away from zero),
+// modulo 256.
 uint8_t NumericValue(const std::string& text) {
   double wrapped = std::fmod(std::round(DecimalPrefix(SkipWhiteSpace(text))), 256.0);
   if (wrapped < 0) wrapped += 256.0;

@@ -11,6 +11,7 @@
 #   LUMO_BENCH_DESKTOP  seconds the desktop program is measured for (default 20; 0 skips it)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/xvfb.sh"
 bash "$root/scripts/setup.sh" libbenchmark-dev time
 
 build="$root/build-release"
@@ -106,12 +107,6 @@ measure_desktop() {
 if [ "$desktop" != 0 ]; then
   echo
   echo "== desktop program at real speed (virtual X server, scale 4, 8 bits)"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  export DISPLAY=":$(head -1 "$work/display")"
+  start_xvfb "$work" || { echo "Xvfb did not start" >&2; exit 1; }
   for name in demo waiting; do measure_desktop "$build/$name.gb"; done
 fi

@@ -5,6 +5,7 @@
 # sequence. Usage: sdl_e2e.sh LUMO ROM-MAKER [ROM...]: runs a cartridge written by ROM-MAKER
 # and every further ROM that exists.
 set -u
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 lumo=$1
 maker=$2
 shift 2
@@ -53,14 +54,7 @@ rc=$?
 grep -qx "Resolution not supported by your graphic adapter!" <<<"$out" || fail "no mode message: $out"
 
 echo "== virtual display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+start_xvfb "$work" || fail "Xvfb did not start"
 
 echo "== usage text, ended by a key"
 (cd "$work" && exec "$lumo") &
