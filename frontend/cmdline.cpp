@@ -23,13 +23,16 @@ std::string PaletteFileName;
 uint8_t ShowRomInfo = 0;
 uint8_t ShowFps = 0;
 uint8_t HiscoreMemory = 0;
+uint8_t AccurateMode = 0;
+uint8_t NoSound = 0;
+uint8_t WindowMode = 0;
 
 namespace {
 
 enum Option {
   OptionScale, OptionFastScale, OptionSkipFrames, OptionFullScreen, OptionBpp, OptionBootLogo, OptionPalette,
   OptionRomInfos, OptionInput, OptionFnKeys, OptionNoSpeedLimit, OptionNoScreenSaver, OptionShowFps,
-  OptionHiscoresMem, NotAnOption,
+  OptionHiscoresMem, OptionAccurate, OptionNoSound, OptionWindow, NotAnOption,
 };
 
 struct OptionWord {
@@ -45,6 +48,8 @@ constexpr OptionWord OptionWords[] = {
     {"--INPUT", OptionInput},           {"--FNKEYS", OptionFnKeys},
     {"--NOSPEEDLIMIT", OptionNoSpeedLimit}, {"--NOSCREENSAVER", OptionNoScreenSaver},
     {"--SHOWFPS", OptionShowFps},       {"--HISCORESMEM", OptionHiscoresMem},
+    {"--ACCURATE", OptionAccurate},     {"--NOSOUND", OptionNoSound},
+    {"--WINDOW", OptionWindow},
 };
 static_assert(std::size(OptionWords) == NotAnOption);
 
@@ -129,6 +134,9 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
       case OptionNoScreenSaver: break;
       case OptionShowFps: ShowFps = 1; break;
       case OptionHiscoresMem: HiscoreMemory = 1; break;
+      case OptionAccurate: AccurateMode = 1; break;
+      case OptionNoSound: NoSound = 1; break;
+      case OptionWindow: WindowMode = 1; break;
       case NotAnOption:
         accepted = RomFileName.empty() && !current.empty();
         if (accepted) RomFileName = current;

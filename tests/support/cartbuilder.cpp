@@ -89,6 +89,9 @@ void ResetSettingsForTest() {
   ShowRomInfo = 0;
   ShowFps = 0;
   HiscoreMemory = 0;
+  AccurateMode = 0;
+  NoSound = 0;
+  WindowMode = 0;
   Joystick1Used = 0;
   Joystick2Used = 0;
   for (int j = 0; j < 2; j++) {
