@@ -10,6 +10,7 @@
 #include "cart/rom.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "core/stop.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
@@ -23,7 +24,6 @@ std::string PaletteFileName;
 uint8_t ShowRomInfo = 0;
 uint8_t ShowFps = 0;
 uint8_t HiscoreMemory = 0;
-uint8_t AccurateMode = 0;
 uint8_t NoSound = 0;
 uint8_t WindowMode = 0;
 

@@ -12,7 +12,6 @@ extern std::string PaletteFileName;
 extern uint8_t ShowRomInfo;
 extern uint8_t ShowFps;
 extern uint8_t HiscoreMemory;
-extern uint8_t AccurateMode;  // 0 or 1; 1 with --accurate: the published console behaviour where it differs
 extern uint8_t NoSound;       // 0 or 1; 1 with --nosound: no sound output
 extern uint8_t WindowMode;    // 0 or 1; 1 with --window: a resizable desktop window instead of full screen
 

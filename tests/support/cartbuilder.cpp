@@ -11,6 +11,7 @@
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "core/stop.h"
 #include "host/file_faults.h"
 #include "frontend/cmdline.h"

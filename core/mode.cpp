@@ -1,0 +1,3 @@
+#include "core/mode.h"
+
+uint8_t AccurateMode = 0;
