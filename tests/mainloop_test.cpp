@@ -2,6 +2,7 @@
 
 #include "cart/battery.h"
 #include "cart/rom.h"
+#include "core/bus.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
@@ -334,6 +335,39 @@ TEST_F(MainLoopTest, ThePollComesBetweenTheInstructionAndTheJoypadAndInterrupt) 
   EXPECT_EQ(Machine.IoRegs[RegP1], 0x1E) << "composed after the poll of the same turn";
   EXPECT_EQ(Machine.PC, 0x0060u) << "dispatched in the same turn";
   EXPECT_EQ(Machine.IoRegs[RegIF] & IntJoypad, 0);
+}
+
+// The whole order of one turn: the instruction, the serial stub, the poll, the joypad
+// register and the dispatch. The instruction starts a transfer and the poll sees A pressed in
+// the same turn; the serial request, which has the higher priority, must already be there when
+// the dispatch looks, so a transfer's interrupt is never a turn late.
+TEST_F(MainLoopTest, OneTurnRunsInstructionSerialStubPollJoypadAndDispatchInThisOrder) {
+  REQUIRE_BUILT(ProcessorRuns());
+  REQUIRE_BUILT(JoypadComposes());
+  NoSpeedLimit = 1;
+  InstallCart(TestCart().LdA(0x81).Emit({0xE0, RegSC}).LoopForever().Build());  // LDH (SC),A
+  Machine.PC = TestCodeStart;
+  Machine.IoRegs[RegP1] = 0x10;
+  Machine.IoRegs[RegIF] = 0x00;
+  RegIE() = IntSerial | IntJoypad;
+  Machine.IME = 1;
+  Hold(KeyAlt);
+  Machine.NextInputPoll = 1000;
+  ASSERT_TRUE(RunTurn());  // LD A,0x81
+  ASSERT_EQ(Machine.PC, TestCodeStart + 2);
+  EXPECT_EQ(Machine.IoRegs[RegIF], 0x00);
+
+  Machine.NextInputPoll = 0;
+  ASSERT_TRUE(RunTurn());  // LDH (SC),A, then the rest of the turn
+  EXPECT_EQ(Machine.IoRegs[RegSB], 0xFF) << "the transfer ended in the turn that started it";
+  EXPECT_EQ(Machine.IoRegs[RegSC], 0x01);
+  EXPECT_EQ(Input.ButtonState[ButtonA], 1) << "the poll ran in this turn";
+  EXPECT_EQ(Machine.IoRegs[RegP1], 0x1E) << "composed after the poll";
+  EXPECT_EQ(Machine.PC, 0x0058u) << "the serial interrupt was dispatched in the same turn";
+  EXPECT_EQ(Machine.IoRegs[RegIF], IntJoypad) << "the joypad request waits for a later turn";
+  EXPECT_EQ(Machine.IME, 0);
+  const uint16_t pushed = uint16_t(ReadByte(Machine.SP) | ReadByte(uint16_t(Machine.SP + 1)) << 8);
+  EXPECT_EQ(pushed, TestCodeStart + 4) << "the return address is the instruction after the LDH";
 }
 
 // ---- How the program ends, and what it saves ------------------------------------------

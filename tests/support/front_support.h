@@ -1,5 +1,5 @@
 // Helpers for the front-end tests: a clean slate for settings, bindings and main-loop marks,
-// and checks that tell whether the parts a test drives through are built yet.
+// and checks that tell whether the parts a test drives through work.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -17,10 +17,7 @@ bool JoypadComposes();
 // Whether ROM files are read and checked (the CRC-32 is computed).
 bool RomLoaderRuns();
 
-// Skips the test while a part it runs through is not built.
-#define REQUIRE_BUILT(check)                                                \
-  do {                                                                      \
-    if (!(check)) {                                                         \
-      GTEST_SKIP() << #check << " is false: that part is not built yet";   \
-    }                                                                       \
-  } while (0)
+// Fails the test at once when a part it runs through does not work: a broken precondition
+// must show as a failure, never as a skipped test that CTest counts as passed.
+#define REQUIRE_BUILT(check) \
+  ASSERT_TRUE(check) << #check << " is false: a part this test runs through is broken"
