@@ -330,4 +330,49 @@ TEST(OutOfRangeRegistersTest, StayInsideTheArrays) {
   }
 }
 
+
+// The two unmapped ranges, 0xFEA0-0xFEFF and 0xFF4C-0xFF7F, hold what is written there, except
+// with MBC2 and MBC3, which drop those writes. Both ends of both ranges are checked, and the
+// addresses just outside, which belong to OAM, the I/O registers and high RAM with every kind.
+TEST(UnmappedRangeTest, Mbc2AndMbc3DropWritesFromEndToEnd) {
+  struct Kind {
+    uint8_t Type;
+    bool Drops;
+  };
+  const Kind kinds[] = {{0x00, false}, {0x01, false}, {0x05, true}, {0x11, true}, {0x19, false}};
+  const uint16_t unmapped[] = {0xFEA0, 0xFEC7, 0xFEFF, 0xFF4C, 0xFF4D, 0xFF65, 0xFF7E, 0xFF7F};
+  constexpr uint8_t Before = 0x11, Written = 0x5A;
+  for (const Kind& kind : kinds) {
+    InstallCart(BankedImage(0x8000, kind.Type, 0x00));
+    MachineState& m = Machine;
+    for (uint16_t address : unmapped) {
+      m.ShadowMemory[address] = Before;  // as a loaded state may have left it
+      WriteByte(address, Written);
+      const uint8_t expected = kind.Drops ? Before : Written;
+      EXPECT_EQ(m.ShadowMemory[address], expected) << "type " << int(kind.Type) << std::hex << " at " << address;
+      EXPECT_EQ(ReadByte(address), expected) << "type " << int(kind.Type) << std::hex << " at " << address;
+    }
+
+    struct Neighbour {
+      uint16_t Address;
+      uint8_t* Cell;
+    };
+    const Neighbour neighbours[] = {
+        {0xFE9F, &m.Oam[0x9F]}, {0xFF00, &m.IoRegs[0x00]}, {0xFF4B, &m.IoRegs[0x4B]}, {0xFF80, &m.HighRam[0]},
+    };
+    for (const Neighbour& n : neighbours) {
+      WriteByte(n.Address, Written);
+      EXPECT_EQ(*n.Cell, Written) << "type " << int(kind.Type) << std::hex << " at " << n.Address;
+      EXPECT_EQ(m.ShadowMemory[n.Address], 0) << "type " << int(kind.Type) << std::hex << " at " << n.Address;
+    }
+
+    // 0xFF50 lies inside the second range but unmaps the start-up image with every kind.
+    m.BootImageMapped = 1;
+    WriteByte(0xFF50, Written);
+    EXPECT_EQ(m.BootImageMapped, 0) << "type " << int(kind.Type);
+    EXPECT_EQ(m.ShadowMemory[0xFF50], 0) << "type " << int(kind.Type);
+  }
+  EXPECT_EQ(QuitRequest, QuitNone);
+}
+
 }  // namespace
