@@ -62,8 +62,7 @@ set(CPACK_PACKAGE_VENDOR "The Lumo developers")
 set(CPACK_PACKAGE_CONTACT ${LUMO_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${LUMO_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Game Boy emulator")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Game Boy emulator
-Lumo emulates the original monochrome Game Boy. It runs the console's
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lumo emulates the original monochrome Game Boy. It runs the console's
 processor instruction by instruction with its timer, screen timing and
 interrupts, and shows the picture full screen or in a window, scaled and held
 to the console's real speed. Keyboard and joysticks drive the buttons;
@@ -73,7 +72,9 @@ screenshots can be taken at any time.
 The package also holds lumo-headless, which runs a cartridge without a window
 for scripted tests: keys from a script, the final picture, the link-port
 output and the sound written to files.")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Debian files emulators under otherosfs, with their programs in /usr/bin (the games section
+# would ask for /usr/games).
+set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
