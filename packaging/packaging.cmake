@@ -49,7 +49,7 @@ install(FILES ${LUMO_PACKAGING_BINARY}/lumo.metainfo.xml DESTINATION ${CMAKE_INS
 set(LUMO_INSTALL_TEST ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh)
 foreach(part files desktop manual)
   add_test(NAME install_${part}
-    COMMAND bash ${LUMO_INSTALL_TEST} ${part} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+    COMMAND ${CMAKE_COMMAND} -E env CMAKE_COMMAND=${CMAKE_COMMAND} bash ${LUMO_INSTALL_TEST} ${part} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
             ${CMAKE_BINARY_DIR}/demo.gb $<TARGET_EXISTS:lumo>)
   set_tests_properties(install_${part} PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endforeach()
