@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libpng-dev xvfb xdotool)
+# Packaging (scripts/package.sh) and the install tests: validators, manual pages, lintian.
+packages+=(desktop-file-utils appstream man-db lintian dpkg-dev file)
 packages+=("$@")
 
 missing=()
