@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "cart/battery.h"
+#include "cart/mbc.h"
 #include "cart/rom.h"
 #include "core/interrupts.h"
 #include "core/machine.h"
@@ -113,6 +114,7 @@ bool DecodeState(const std::vector<uint8_t>& image) {
       in += field.size();
     }
   });
+  MbcStateLoaded();
   return true;
 }
 
