@@ -14,6 +14,7 @@
 #include "core/machine.h"
 #include "host/host.h"
 #include "video/message.h"
+#include "video/render.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ bool DecodeState(const std::vector<uint8_t>& image) {
     }
   });
   MbcStateLoaded();
+  ForgetWindowProgress();
   return true;
 }
 

@@ -60,9 +60,9 @@ inline void LayBackgroundTileRows(uint8_t* row, const uint8_t* mapRow, uint32_t 
 // The published window's progress through one frame: it starts on the first line where LY
 // meets WY and then shows its rows one after the other, on the lines where it is drawn,
 // whatever WY does later. A line of another frame, or one that does not come after the last
-// line seen (a loaded state, a frame drawn after skipped ones, the LCD switched on), starts
-// it afresh, counted as if the window had been drawn on every line since WY; from line 0 on
-// that is the console's own count.
+// line seen (a frame drawn after skipped ones, the LCD switched on), or the first line after
+// a loaded state starts it afresh, counted as if the window had been drawn on every line
+// since WY; from line 0 on that is the console's own count.
 struct WindowProgress {
   uint64_t Frame = ~uint64_t(0);  // TotalCycles - FrameCycles, the same for every line of a frame
   int LastLine = 0;               // -1..143, the last line seen in that frame
@@ -146,6 +146,8 @@ void FollowWindow(uint8_t line, uint8_t wy) {
 }
 
 void ClearLcdBuffer() { std::memset(LcdBuffer, 0, sizeof LcdBuffer); }
+
+void ForgetWindowProgress() { Window = WindowProgress{}; }
 
 void SelectRenderRoutines() {
   BackgroundLineRoutine = AccurateMode ? PublishedBackgroundLine : DefaultBackgroundLine;

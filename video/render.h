@@ -43,6 +43,8 @@ inline void RenderWindowLine(uint8_t line);
 inline void RenderSpriteLine(uint8_t line);
 // Chooses the line routines for AccurateMode (core/mode.h); until then, the default ones.
 void SelectRenderRoutines();
+// After a loaded state: the published window's row count starts afresh at the next line.
+void ForgetWindowProgress();
 
 // The default line routines.
 void DefaultBackgroundLine(uint8_t line);
