@@ -34,10 +34,11 @@ void PreparePublishedMbc();
 // FixedRomEnd (core/bus.h) for the published MBC1's registers as they stand.
 void MapPublishedMbc1LowBank();
 
-// Latches of the published controllers.
-extern uint8_t CartRamOpen;     // 0 or 1; 1 while the cartridge has RAM and its enable register holds 0xA in the low nibble
-extern uint32_t RomBankMask;    // bank numbers keep these bits: the declared ROM size in banks, rounded up to a power of two, minus 1
-extern uint32_t CartRamMask;    // byte offsets into cartridge RAM keep these bits: CartRamSize - 1 (a power of two)
+// Latches of the published controllers. Bank numbers keep the bits of RomBankMask, RAM
+// offsets those of CartRamMask: the ROM and RAM have address lines for no others.
+extern uint8_t CartRamOpen;   // 0 or 1; 1: the cartridge has RAM and its enable holds 0xA in the low nibble
+extern uint32_t RomBankMask;  // 1..255, the ROM size in banks rounded up to a power of two, minus 1
+extern uint32_t CartRamMask;  // 0x1FF..0x1FFFF, CartRamSize (a power of two) minus 1; 0 without RAM
 
 constexpr uint16_t CartRamStart = 0xA000;  // 0xA000-0xBFFF: the selected RAM bank
 constexpr uint32_t CartRamBankSize = 0x2000;

@@ -128,7 +128,8 @@ TEST_F(AccurateMbcTest, BanksBeyondTheRomWrap) {
 // every bank holds a copy of it.
 TEST_F(AccurateMbcTest, Mbc1UpperBitsInMode1) {
   ExpectBothModes({
-      {"1 MB, mode 0", 0x01, 0x05, 0, {Write(0x4000, 1), Write(0x2000, 3), Read(Fixed), Read(Banked)}, "00 23 ", "00 23 "},
+      {"1 MB, mode 0", 0x01, 0x05, 0, {Write(0x4000, 1), Write(0x2000, 3), Read(Fixed), Read(Banked)}, "00 23 ",
+       "00 23 "},
       {"1 MB, mode 1", 0x01, 0x05, 0,
        {Write(0x4000, 1), Write(0x2000, 3), Write(0x6000, 1), Read(Fixed), Read(Banked)}, "00 03 ", "20 23 "},
       {"1 MB, mode 1 and back to mode 0", 0x01, 0x05, 0,
