@@ -13,7 +13,11 @@
 #include "core/mode.h"
 #include "core/savestate.h"
 #include "core/stop.h"
+#include "frontend/cmdline.h"
+#include "host/headless.h"
+#include "host/host.h"
 #include "tests/support/cartbuilder.h"
+#include "tests/support/front_support.h"
 #include "tests/support/video_scene.h"
 #include "video/render.h"
 
@@ -252,6 +256,29 @@ TEST_F(AccurateRenderTest, LoadedStatesRestartTheWindowCount) {
   const uint64_t later = Machine.TotalCycles + 2 * CyclesPerFrame;
   while (Machine.TotalCycles < later) RunTurns(100);
   EXPECT_EQ(LcdLineText(100, 0, 8), "33333333");
+}
+
+// The option word, in any case, chooses the published controller and line routines when the
+// program starts: an MBC5 cartridge shows bank 1 at 0x4000 (kept at 0xC000), and with LCDC
+// bit 0 clear the screen is white instead of black.
+TEST_F(AccurateRenderTest, TheOptionChoosesThePublishedRoutinesAtStartUp) {
+  ScopedTempDir dir;
+  TestCart cart(0x10000, 0x19, 0x01);
+  for (uint32_t bank = 0; bank < 4; bank++) cart.Rom[bank * 0x4000 + 0x1000] = uint8_t(bank);
+  cart.LdAMem(0x5000).LdMemA(0xC000).LdA(LcdOn | Tiles8000).Emit({0xE0, RegisterLcdc}).LoopForever();
+  WriteImageFile("mbc5.gb", cart.Build());
+  for (const char* option : {"", "--ACCURATE", "--accurate"}) {
+    ResetFrontEndForTest();
+    Headless.KeyBuffer = {'x', HostExtendedKey(0x6B)};  // the close key comes at the second look
+    if (*option)
+      RunProgram({option, "mbc5.gb"});
+    else
+      RunProgram({"mbc5.gb"});
+    const bool accurate = *option;
+    ASSERT_EQ(QuitRequest, QuitCloseKey) << option << ": " << LastStopMessage;
+    EXPECT_EQ(Machine.WorkRam[0], accurate ? 1 : 0) << option;
+    EXPECT_EQ(LcdLineText(72, 0, 8), accurate ? "00000000" : "33333333") << option;
+  }
 }
 
 }  // namespace
