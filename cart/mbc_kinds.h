@@ -17,6 +17,29 @@ void Mbc3Write(uint16_t address, uint8_t value);
 uint8_t Mbc5Read(uint16_t address);
 void Mbc5Write(uint16_t address, uint8_t value);
 
+// The published console's controllers (--accurate): RAM behind its enable value, bank numbers
+// masked to the ROM and RAM sizes, MBC1's upper bits also at 0x0000-0x3FFF in mode 1.
+uint8_t PublishedNoneRead(uint16_t address);
+void PublishedNoneWrite(uint16_t address, uint8_t value);
+uint8_t PublishedMbc1Read(uint16_t address);
+void PublishedMbc1Write(uint16_t address, uint8_t value);
+uint8_t PublishedMbc2Read(uint16_t address);
+void PublishedMbc2Write(uint16_t address, uint8_t value);
+uint8_t PublishedMbc3Read(uint16_t address);
+void PublishedMbc3Write(uint16_t address, uint8_t value);
+uint8_t PublishedMbc5Read(uint16_t address);
+void PublishedMbc5Write(uint16_t address, uint8_t value);
+// Sets the masks below from the cartridge header; called once by SelectMbcRoutines.
+void PreparePublishedMbc();
+// FixedRomEnd (core/bus.h) for the published MBC1's registers as they stand.
+void MapPublishedMbc1LowBank();
+
+// Latches of the published controllers. Bank numbers keep the bits of RomBankMask, RAM
+// offsets those of CartRamMask: the ROM and RAM have address lines for no others.
+extern uint8_t CartRamOpen;   // 0 or 1; 1: the cartridge has RAM and its enable holds 0xA in the low nibble
+extern uint32_t RomBankMask;  // 1..255, the ROM size in banks rounded up to a power of two, minus 1
+extern uint32_t CartRamMask;  // 0x1FF..0x1FFFF, CartRamSize (a power of two) minus 1; 0 without RAM
+
 constexpr uint16_t CartRamStart = 0xA000;  // 0xA000-0xBFFF: the selected RAM bank
 constexpr uint32_t CartRamBankSize = 0x2000;
 

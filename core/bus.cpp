@@ -9,6 +9,7 @@
 // Until a cartridge is loaded, the bus acts as one without a controller.
 MbcReadRoutine MbcRead = MbcNoneRead;
 MbcWriteRoutine MbcWrite = MbcNoneWrite;
+uint16_t FixedRomEnd = RomBankSize;
 
 // All 32 entries are compared, without an early exit, so that the loop runs in a few wide
 // comparisons.

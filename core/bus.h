@@ -16,6 +16,9 @@ using MbcWriteRoutine = void (*)(uint16_t address, uint8_t value);
 // The current cartridge's pair, chosen once by SelectMbcRoutines (cart/mbc.h).
 extern MbcReadRoutine MbcRead;
 extern MbcWriteRoutine MbcWrite;
+// 0x4000 (RomBankSize); 0 while the controller maps another bank than 0 at 0x0000-0x3FFF
+// (the published MBC1 in mode 1 on a large ROM), whose reads then go to MbcRead.
+extern uint16_t FixedRomEnd;
 
 // The address bus is 16 bits wide: an address past 0xFFFF (an operand fetched after an
 // instruction at 0xFFFE or 0xFFFF, the high byte of LD (0xFFFF),SP) wraps around to 0x0000.
@@ -41,7 +44,7 @@ bool IsGuarded(uint16_t address);
 inline uint8_t ReadByte(uint16_t address) {
   MachineState& m = Machine;
   if (address <= 0x00FF && m.BootImageMapped) [[unlikely]] return StartupImage[address];  // start-up image
-  if (address < 0x4000) return RomImage[address];                            // ROM bank 0
+  if (address < FixedRomEnd) return RomImage[address];                        // ROM bank 0
   if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
   if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];  // work RAM mirror
   if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];

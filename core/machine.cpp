@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cart/mbc.h"
 #include "cart/rom.h"
 #include "host/host.h"
 
@@ -46,5 +47,6 @@ void ResetMachine() {
   m.TotalCycles = 0, m.NextInputPoll = 0, m.LastJoypadNibble = 0, m.JoypadNibble = 0;
   m.RamBank = 0, m.Mbc1Model = 1, m.Mbc1HighBits = 0;
   m.RomBank = Cart.MbcKind == Mbc1 ? 1 : 0;
+  ResetMbcLatches();
   m.LineCycles = 0, m.FrameCycles = 0;
 }

@@ -8,11 +8,13 @@
 #include <type_traits>
 
 #include "cart/battery.h"
+#include "cart/mbc.h"
 #include "cart/rom.h"
 #include "core/interrupts.h"
 #include "core/machine.h"
 #include "host/host.h"
 #include "video/message.h"
+#include "video/render.h"
 
 namespace {
 
@@ -113,6 +115,8 @@ bool DecodeState(const std::vector<uint8_t>& image) {
       in += field.size();
     }
   });
+  MbcStateLoaded();
+  ForgetWindowProgress();
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "frontend/mainloop.h"
 #include "host/number_text.h"
 #include "video/present.h"
+#include "video/render.h"
 
 const char* const UsageText =
     "\n  *** LUMO V0.11 ***\n\nUSAGE: LUMO FILE.GB\n\nSEE LUMO.TXT FOR DETAILED INSTRUCTIONS.";
@@ -177,6 +178,7 @@ void RunProgram(const std::vector<std::string>& arguments) {
   if (HiscoreMemory) LoadHiscores();
   if (ended()) return;
   SelectMbcRoutines();
+  SelectRenderRoutines();
   ResetMachine();
   RunMainLoop();
 }

@@ -5,6 +5,7 @@
 constexpr uint32_t LcdWidth = 160;
 constexpr uint32_t LcdHeight = 144;
 constexpr uint8_t ShadeNotDrawn = 15;  // LcdBuffer value of a pixel not drawn yet
+constexpr uint8_t ShadeLightest = 0;
 constexpr uint8_t ShadeDarkest = 3;
 
 // LCDC bits read by the renderer (bit 7, the display switch, belongs to the LCD timing).
@@ -35,9 +36,35 @@ inline uint8_t& LcdPixel(uint32_t x, uint32_t y) { return LcdBuffer[x * LcdHeigh
 extern uint8_t BackgroundOff;  // 0 or 1; 1: every drawn line's background is shade 3
 extern uint8_t SpritesOff;     // 0 or 1; 1: no sprites
 
-// The three layers of one line (0..143; other numbers draw nothing), called in this order.
-void RenderBackgroundLine(uint8_t line);
-void RenderWindowLine(uint8_t line);
-void RenderSpriteLine(uint8_t line);
+// The three layers of one line (0..143; other numbers draw nothing), called in this order;
+// each goes to the routine of the behaviour mode that SelectRenderRoutines chose.
+inline void RenderBackgroundLine(uint8_t line);
+inline void RenderWindowLine(uint8_t line);
+inline void RenderSpriteLine(uint8_t line);
+// Chooses the line routines for AccurateMode (core/mode.h); until then, the default ones.
+void SelectRenderRoutines();
+// After a loaded state: the published window's row count starts afresh at the next line.
+void ForgetWindowProgress();
+
+// The default line routines.
+void DefaultBackgroundLine(uint8_t line);
+void DefaultWindowLine(uint8_t line);
+void DefaultSpriteLine(uint8_t line);
+// The published console's (--accurate): LCDC bit 0 clear shows white for the background and
+// the window, and no sprite behind them; the window counts its own rows and may start left
+// of the screen (WX 0-6); at most 10 sprites a line, the smaller X in front.
+void PublishedBackgroundLine(uint8_t line);
+void PublishedWindowLine(uint8_t line);
+void PublishedSpriteLine(uint8_t line);
 // Sets every pixel to shade 0.
 void ClearLcdBuffer();
+
+// The chosen line routines, one per layer.
+using LineRoutine = void (*)(uint8_t line);
+extern LineRoutine BackgroundLineRoutine;
+extern LineRoutine WindowLineRoutine;
+extern LineRoutine SpriteLineRoutine;
+
+inline void RenderBackgroundLine(uint8_t line) { BackgroundLineRoutine(line); }
+inline void RenderWindowLine(uint8_t line) { WindowLineRoutine(line); }
+inline void RenderSpriteLine(uint8_t line) { SpriteLineRoutine(line); }

@@ -1,5 +1,5 @@
-// Sprite lines: all 40 sprites in index order, no per-line limit, a later one drawn over an
-// earlier one.
+// Sprite lines. By default all 40 sprites in index order, no per-line limit, a later one
+// drawn over an earlier one; the published console's rules follow at the end.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -14,6 +14,7 @@ namespace {
 constexpr uint32_t SpriteYOffset = 16;  // OAM Y 16 puts a sprite's top row on line 0
 constexpr int SpriteXOffset = 8;        // OAM X 8 puts its left column on screen column 0
 constexpr uint32_t BytesPerTile = 16;
+constexpr uint32_t SpritesPerLine = 10;  // the published console's limit
 
 ShadeTable SpriteShades[2];  // OBP0, OBP1
 
@@ -41,10 +42,30 @@ uint64_t SpritesOnLine(uint8_t line, uint32_t height) {
   return Coverage.Lines[line];
 }
 
+// The two bit planes of a sprite's row on a line, mirrored when the sprite is flipped
+// horizontally. top is the line + 16.
+struct SpriteRow {
+  uint8_t Low, High;
+};
+inline SpriteRow SpriteRowOf(const uint8_t* entry, uint8_t top, uint32_t height) {
+  // Row of a sprite on this line, counted in bytes: a sprite above or below the line gives a
+  // row past its height (top - Y lies in -239..159, and its negative values wrap to 17..255).
+  const uint8_t row = uint8_t(top - entry[0]);
+  const uint8_t attributes = entry[3];
+  const uint8_t tile = height == 16 ? (entry[2] & 0xFE) : entry[2];
+  // Rows of a tall sprite run on into the next tile, so a vertical flip over all 16 rows
+  // also exchanges the two tiles.
+  const uint32_t rowInTiles = (attributes & SpriteFlipY) ? height - 1 - row : row;
+  const uint32_t offset = tile * BytesPerTile + 2 * rowInTiles;
+  uint8_t low = Machine.VideoRam[offset], high = Machine.VideoRam[offset + 1];
+  if (attributes & SpriteFlipX) low = MirrorBits[low], high = MirrorBits[high];
+  return {low, high};
+}
+
 }  // namespace
 
 // Out of line, as the other line routines (video/render.cpp).
-[[gnu::noinline]] void RenderSpriteLine(uint8_t line) {
+[[gnu::noinline]] void DefaultSpriteLine(uint8_t line) {
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
   if (!(lcdc & LcdcSpritesOn) || SpritesOff || line >= LcdHeight) return;
   const uint32_t height = (lcdc & LcdcTallSprites) ? 16 : 8;
@@ -53,20 +74,11 @@ uint64_t SpritesOnLine(uint8_t line, uint32_t height) {
   const ShadeTable* palettes[2] = {&ShadesFor(SpriteShades[0], Machine.IoRegs[RegOBP0]),
                                    &ShadesFor(SpriteShades[1], Machine.IoRegs[RegOBP1])};
   uint8_t* out = LcdBuffer + line;
-  // Row of a sprite on this line, counted in bytes: a sprite above or below the line gives a
-  // row past its height (top - Y lies in -239..159, and its negative values wrap to 17..255).
   const uint8_t top = uint8_t(line + SpriteYOffset);
   for (uint64_t covering = SpritesOnLine(line, height); covering != 0; covering &= covering - 1) {
     const uint8_t* entry = Machine.Oam + 4 * std::countr_zero(covering);
-    const uint8_t row = uint8_t(top - entry[0]);
     const uint8_t attributes = entry[3];
-    const uint8_t tile = height == 16 ? (entry[2] & 0xFE) : entry[2];
-    // Rows of a tall sprite run on into the next tile, so a vertical flip over all 16 rows
-    // also exchanges the two tiles.
-    const uint32_t rowInTiles = (attributes & SpriteFlipY) ? height - 1 - row : row;
-    const uint32_t offset = tile * BytesPerTile + 2 * rowInTiles;
-    uint8_t low = Machine.VideoRam[offset], high = Machine.VideoRam[offset + 1];
-    if (attributes & SpriteFlipX) low = MirrorBits[low], high = MirrorBits[high];
+    const auto [low, high] = SpriteRowOf(entry, top, height);
     const uint8_t opaque = low | high;  // colour 0 is transparent
     if (!opaque) continue;
     const uint64_t shades = RowShades(low, high, *palettes[(attributes & SpritePalette1) ? 1 : 0]);
@@ -75,6 +87,52 @@ uint64_t SpritesOnLine(uint8_t line, uint32_t height) {
     for (int c = 0; c < 8; c++) {
       const int x = left + c;
       if (!(opaque & (0x80 >> c)) || x < 0 || x >= int(LcdWidth)) continue;
+      uint8_t& pixel = out[uint32_t(x) * LcdHeight];
+      if (behind && pixel != backgroundShade0) continue;
+      pixel = uint8_t(shades >> (8 * c));
+    }
+  }
+}
+
+// The published console's sprites: the first ten in index order whose rows cover the line,
+// X playing no part (a sprite off the screen to the side still counts). Where they overlap,
+// the one with the smaller X is in front, the lower index on equal X. A pixel belongs to
+// the front sprite with an opaque pixel there even where that sprite lets the background
+// show through, so it hides the sprites behind it. With LCDC bit 0 clear nothing is behind
+// the blank background.
+[[gnu::noinline]] void PublishedSpriteLine(uint8_t line) {
+  const uint8_t lcdc = Machine.IoRegs[RegLCDC];
+  if (!(lcdc & LcdcSpritesOn) || SpritesOff || line >= LcdHeight) return;
+  const uint32_t height = (lcdc & LcdcTallSprites) ? 16 : 8;
+  const bool backgroundBlank = !(lcdc & LcdcBackgroundOn);
+  const uint8_t backgroundShade0 = Machine.IoRegs[RegBGP] & 3;
+  const ShadeTable* palettes[2] = {&ShadesFor(SpriteShades[0], Machine.IoRegs[RegOBP0]),
+                                   &ShadesFor(SpriteShades[1], Machine.IoRegs[RegOBP1])};
+  // Front to back: X in the high byte, the index in the low one.
+  uint16_t order[SpritesPerLine];
+  uint32_t count = 0;
+  for (uint64_t covering = SpritesOnLine(line, height); covering != 0 && count < SpritesPerLine;
+       covering &= covering - 1) {
+    const uint32_t index = uint32_t(std::countr_zero(covering));
+    order[count++] = uint16_t(Machine.Oam[4 * index + 1] << 8 | index);
+  }
+  std::sort(order, order + count);
+  uint8_t* out = LcdBuffer + line;
+  const uint8_t top = uint8_t(line + SpriteYOffset);
+  bool taken[LcdWidth] = {};
+  for (uint32_t k = 0; k < count; k++) {
+    const uint8_t* entry = Machine.Oam + 4 * (order[k] & 0xFF);
+    const uint8_t attributes = entry[3];
+    const auto [low, high] = SpriteRowOf(entry, top, height);
+    const uint8_t opaque = low | high;
+    if (!opaque) continue;
+    const uint64_t shades = RowShades(low, high, *palettes[(attributes & SpritePalette1) ? 1 : 0]);
+    const bool behind = (attributes & SpriteBehind) && !backgroundBlank;
+    const int left = int(entry[1]) - SpriteXOffset;
+    for (int c = 0; c < 8; c++) {
+      const int x = left + c;
+      if (!(opaque & (0x80 >> c)) || x < 0 || x >= int(LcdWidth) || taken[x]) continue;
+      taken[x] = true;
       uint8_t& pixel = out[uint32_t(x) * LcdHeight];
       if (behind && pixel != backgroundShade0) continue;
       pixel = uint8_t(shades >> (8 * c));

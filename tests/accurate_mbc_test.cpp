@@ -1,0 +1,228 @@
+// The published controllers (--accurate) against the default ones: small programs write the
+// controller registers and read ROM and cartridge RAM through the real processor and bus,
+// once in each mode, and their reads are compared with the result of each mode.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cart/rom.h"
+#include "core/bus.h"
+#include "core/machine.h"
+#include "core/mode.h"
+#include "core/savestate.h"
+#include "core/stop.h"
+#include "tests/support/cartbuilder.h"
+
+namespace {
+
+constexpr uint16_t MarkOffset = 0x1000;     // every bank holds its number here (both 16 KB halves of the map)
+constexpr uint16_t ResultArea = 0xC000;     // the program stores what it read here, one byte per read
+constexpr uint16_t CodeCopyEnd = MarkOffset;  // the program is copied into every bank below the mark
+
+// One step of a program: a write of Value, or with Read a read whose byte is kept.
+struct Step {
+  uint16_t Address;
+  uint8_t Value;
+  bool Read = false;
+};
+Step Write(uint16_t address, uint8_t value) { return {address, value, false}; }
+Step Read(uint16_t address) { return {address, 0, true}; }
+
+// A cartridge of the given type and sizes whose every bank carries its number at offset
+// 0x1000 and a copy of the program at the same place as bank 0, so that the program keeps
+// running whichever bank the controller maps at 0x0000-0x3FFF. Returns the address at which
+// the program loops when it is done.
+std::vector<uint8_t> StepsCart(uint8_t type, uint8_t romCode, uint8_t ramCode, const std::vector<Step>& steps,
+                               uint16_t& done) {
+  const uint32_t size = 0x8000u << romCode;
+  TestCart cart(size, type, romCode, ramCode);
+  uint16_t result = ResultArea;
+  for (const Step& s : steps) {
+    if (s.Read)
+      cart.LdAMem(s.Address).LdMemA(result++);
+    else
+      cart.StoreByte(s.Address, s.Value);
+  }
+  done = uint16_t(cart.Here);
+  cart.LoopForever();
+  for (uint32_t bank = 1; bank * RomBankSize < size; bank++)
+    std::copy(cart.Rom.begin(), cart.Rom.begin() + CodeCopyEnd, cart.Rom.begin() + bank * RomBankSize);
+  for (uint32_t bank = 0; bank * RomBankSize < size; bank++) cart.Rom[bank * RomBankSize + MarkOffset] = uint8_t(bank);
+  return cart.Build();
+}
+
+// Runs the program in one mode; the bytes it read, or the stop message when it stopped.
+std::string RunSteps(uint8_t accurate, uint8_t type, uint8_t romCode, uint8_t ramCode, const std::vector<Step>& steps) {
+  uint16_t done = 0;
+  const std::vector<uint8_t> image = StepsCart(type, romCode, ramCode, steps, done);
+  AccurateMode = accurate;
+  InstallCart(image);
+  const bool finished = RunUntilPc(done, 20000);
+  AccurateMode = 0;
+  if (QuitRequest != QuitNone) return "stopped: " + LastStopMessage;
+  if (!finished) return "did not finish";
+  std::string reads;
+  uint16_t result = ResultArea;
+  for (const Step& s : steps) {
+    if (!s.Read) continue;
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X ", ReadByte(result++));
+    reads += hex;
+  }
+  return reads;
+}
+
+struct ControllerCase {
+  const char* Rule;
+  uint8_t Type, RomCode, RamCode;
+  std::vector<Step> Steps;
+  std::string Specified;  // the reads (hex, each followed by a blank) or the stop message
+  std::string Published;  // the same with --accurate
+};
+
+void ExpectBothModes(const std::vector<ControllerCase>& cases) {
+  for (const ControllerCase& c : cases) {
+    EXPECT_EQ(RunSteps(0, c.Type, c.RomCode, c.RamCode, c.Steps), c.Specified) << c.Rule << " (default)";
+    EXPECT_EQ(RunSteps(1, c.Type, c.RomCode, c.RamCode, c.Steps), c.Published) << c.Rule << " (--accurate)";
+  }
+}
+
+class AccurateMbcTest : public ::testing::Test {
+ protected:
+  void TearDown() override { AccurateMode = 0; }
+};
+
+constexpr uint16_t Banked = 0x4000 + MarkOffset;  // the mark of the bank at 0x4000-0x7FFF
+constexpr uint16_t Fixed = MarkOffset;            // the mark of the bank at 0x0000-0x3FFF
+
+TEST_F(AccurateMbcTest, FirstBanks) {
+  ExpectBothModes({
+      {"MBC5 starts with bank 1", 0x19, 0x02, 0, {Read(Banked)}, "00 ", "01 "},
+      {"MBC5 still selects bank 0 when asked", 0x19, 0x02, 0, {Write(0x2000, 0), Read(Banked)}, "00 ", "00 "},
+      {"MBC1 starts with bank 1", 0x01, 0x02, 0, {Read(Banked)}, "01 ", "01 "},
+      {"MBC2 starts with bank 1", 0x05, 0x02, 0, {Read(Banked)}, "01 ", "01 "},
+      {"MBC3 starts with bank 1", 0x11, 0x02, 0, {Read(Banked)}, "01 ", "01 "},
+  });
+}
+
+TEST_F(AccurateMbcTest, BanksBeyondTheRomWrap) {
+  ExpectBothModes({
+      {"MBC1, 4 banks, bank 5", 0x01, 0x01, 0, {Write(0x2000, 5), Read(Banked)},
+       "stopped: INVALID ROM ADDRESS!\nCURBANK=5\nMBC1 MODEL=1", "01 "},
+      {"MBC1, 8 banks, bank 0x10 wraps to bank 0", 0x01, 0x02, 0, {Write(0x2000, 0x10), Read(Banked)},
+       "stopped: INVALID ROM ADDRESS!\nCURBANK=16\nMBC1 MODEL=1", "00 "},
+      {"MBC1, 2 banks: the bank registers still count", 0x01, 0x00, 0, {Write(0x2000, 2), Read(Banked)}, "01 ", "00 "},
+      {"MBC2, 4 banks, bank 6", 0x05, 0x01, 0, {Write(0x2100, 6), Read(Banked)},
+       "stopped: INVALID ROM ADDRESS!\nCURBANK=6)", "02 "},
+      {"MBC3, 8 banks, bank 0x7F", 0x11, 0x02, 0, {Write(0x2000, 0x7F), Read(Banked)},
+       "stopped: INVALID ROM ADDRESS!\nCURBANK=127)", "07 "},
+      {"MBC5, 4 banks, bank 0x105", 0x19, 0x01, 0, {Write(0x3000, 1), Write(0x2000, 5), Read(Banked)},
+       "stopped: INVALID ROM ADDRESS!\nCURBANK=261", "01 "},
+      {"MBC5, the last bank", 0x19, 0x01, 0, {Write(0x2000, 3), Read(Banked)}, "03 ", "03 "},
+  });
+}
+
+// A 1 MB MBC1 cartridge (64 banks): in mode 1 the upper bits map bank 0x20 at 0x0000-0x3FFF,
+// and they extend the bank at 0x4000-0x7FFF in both modes. The program keeps running, as
+// every bank holds a copy of it.
+TEST_F(AccurateMbcTest, Mbc1UpperBitsInMode1) {
+  ExpectBothModes({
+      {"1 MB, mode 0", 0x01, 0x05, 0, {Write(0x4000, 1), Write(0x2000, 3), Read(Fixed), Read(Banked)}, "00 23 ",
+       "00 23 "},
+      {"1 MB, mode 1", 0x01, 0x05, 0,
+       {Write(0x4000, 1), Write(0x2000, 3), Write(0x6000, 1), Read(Fixed), Read(Banked)}, "00 03 ", "20 23 "},
+      {"1 MB, mode 1 and back to mode 0", 0x01, 0x05, 0,
+       {Write(0x4000, 1), Write(0x6000, 1), Read(Fixed), Write(0x6000, 0), Read(Fixed)}, "00 00 ", "20 00 "},
+      {"1 MB, upper bits 3 wrap to 1", 0x01, 0x05, 0, {Write(0x4000, 3), Write(0x6000, 1), Read(Fixed), Read(Banked)},
+       "00 01 ", "20 21 "},
+      {"2 MB, upper bits 2", 0x01, 0x06, 0, {Write(0x4000, 2), Write(0x6000, 1), Read(Fixed), Read(Banked)},
+       "00 01 ", "40 41 "},
+      {"512 KB: the upper bits have no address lines", 0x01, 0x04, 0,
+       {Write(0x4000, 1), Write(0x6000, 1), Read(Fixed), Read(Banked)}, "00 01 ", "00 01 "},
+  });
+}
+
+constexpr uint16_t Ram = 0xA000;
+
+TEST_F(AccurateMbcTest, RamOnlyAfterItsEnableValue) {
+  const std::vector<Step> enableCycle = {
+      Write(Ram, 0x55), Read(Ram),                     // before the enable value
+      Write(0x0000, 0x0A), Read(Ram),                  // enabled: the first write was dropped
+      Write(Ram, 0x66), Read(Ram),                     // written while enabled
+      Write(0x1FFF, 0x00), Read(Ram),                  // disabled
+      Write(0x0000, 0x1A), Read(Ram),                  // the low nibble counts
+  };
+  ExpectBothModes({
+      {"MBC1", 0x03, 0x01, 0x02, enableCycle, "55 55 66 66 66 ", "FF 00 66 FF 66 "},
+      {"MBC3", 0x13, 0x01, 0x02, enableCycle, "55 55 66 66 66 ", "FF 00 66 FF 66 "},
+      {"MBC5", 0x1B, 0x01, 0x03, enableCycle, "55 55 66 66 66 ", "FF 00 66 FF 66 "},
+      {"MBC1 without RAM", 0x01, 0x01, 0x00, enableCycle, "55 55 66 66 66 ", "FF FF FF FF FF "},
+      {"no controller: no RAM", 0x00, 0x00, 0x00, {Write(Ram, 0x12), Read(Ram)}, "12 ", "FF "},
+  });
+}
+
+// MBC2: address bit 8 tells the RAM enable (clear) from the bank register (set); 512 cells
+// of four bits, the other four reading as 1, repeated over 0xA000-0xBFFF.
+TEST_F(AccurateMbcTest, Mbc2RegistersAndCells) {
+  ExpectBothModes({
+      {"enable and cells", 0x06, 0x01, 0x00,
+       {Write(Ram, 0x37), Read(Ram), Write(0x0000, 0x0A), Write(Ram, 0x37), Read(Ram), Read(0xA200), Read(0xBE00)},
+       "07 07 00 00 ", "FF F7 F7 F7 "},
+      {"bank register at 0x2100", 0x05, 0x02, 0x00, {Write(0x2100, 3), Read(Banked)}, "03 ", "03 "},
+      {"0x0100 is the bank register too", 0x05, 0x02, 0x00, {Write(0x0100, 4), Read(Banked)}, "01 ", "04 "},
+      {"0x2000 is the RAM enable", 0x05, 0x02, 0x00, {Write(0x2000, 0x0A), Read(Banked)},
+       "stopped: INVALID ROM ADDRESS!\nCURBANK=10)", "01 "},
+  });
+}
+
+// Large MBC1 cartridges have 8 KB of RAM, which the mode-1 RAM bank wraps onto.
+TEST_F(AccurateMbcTest, RamBanksWrapAtTheRamSize) {
+  ExpectBothModes({
+      {"MBC1 8 KB, mode 1, bank 1 is bank 0", 0x03, 0x05, 0x02,
+       {Write(0x0000, 0x0A), Write(Ram, 0x11), Write(0x4000, 1), Write(0x6000, 1), Write(Ram, 0x22), Write(0x6000, 0),
+        Read(Ram)},
+       "11 ", "22 "},
+      {"MBC5 32 KB, bank 5 is bank 1", 0x1B, 0x01, 0x03,
+       {Write(0x0000, 0x0A), Write(0x4000, 1), Write(Ram, 0x33), Write(0x4000, 5), Write(Ram + 1, 0x44),
+        Write(0x4000, 1), Read(Ram + 1)},
+       "00 ", "44 "},
+      {"MBC3 2 KB: 0xA800 is 0xA000", 0x13, 0x01, 0x01, {Write(0x0000, 0x0A), Write(Ram, 0x55), Read(0xA800)}, "00 ",
+       "55 "},
+  });
+}
+
+// No state holds the RAM enable value or the mapping at 0x0000-0x3FFF: a loaded state opens
+// the RAM and maps the bank its registers select; a reset closes and unmaps them again. The
+// layout is the same in both modes, so the state loads in the default mode too.
+TEST_F(AccurateMbcTest, LoadedStatesOpenTheRamAndMapTheirBanks) {
+  uint16_t done = 0;
+  const std::vector<uint8_t> image =
+      StepsCart(0x03, 0x05, 0x02, {Write(0x0000, 0x0A), Write(Ram, 0x77), Write(0x4000, 1), Write(0x6000, 1)}, done);
+  AccurateMode = 1;
+  InstallCart(image);
+  ASSERT_TRUE(RunUntilPc(done, 20000));
+  const std::vector<uint8_t> state = EncodeState();
+  WriteByte(0x0000, 0x00);
+  WriteByte(0x6000, 0x00);
+  EXPECT_EQ(ReadByte(Ram), 0xFF);
+  EXPECT_EQ(ReadByte(Fixed), 0x00);
+
+  ASSERT_TRUE(DecodeState(state));
+  EXPECT_EQ(ReadByte(Ram), 0x77);
+  EXPECT_EQ(ReadByte(Fixed), 0x20);
+  EXPECT_EQ(ReadByte(Banked), 0x21);
+  ResetMachine();
+  EXPECT_EQ(ReadByte(Ram), 0xFF);
+  EXPECT_EQ(ReadByte(Fixed), 0x00);
+  EXPECT_EQ(ReadByte(Banked), 0x01);
+
+  AccurateMode = 0;
+  InstallCart(image);
+  ASSERT_TRUE(DecodeState(state));
+  EXPECT_EQ(ReadByte(Fixed), 0x00);
+  EXPECT_EQ(ReadByte(Banked), 0x01);  // model 2 without the upper bits
+  EXPECT_EQ(Machine.CartRam[Ram], 0x77);
+}
+
+}  // namespace
