@@ -432,8 +432,8 @@ bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Shown only once its renderer exists: making a renderer may replace the window. It is made
   // as large as the desktop and placed at its corner, so that it covers the whole screen also
-  // where no window manager carries out the full-screen request.
-  // With --window it is a resizable window of the mode's size instead.
+  // where no window manager carries out the full-screen request; with --window it is a
+  // resizable window of the mode's size instead.
   SDL_DisplayMode desktop;
   int windowWidth = int(width), windowHeight = int(height);
   Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN;
@@ -449,7 +449,7 @@ bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth) {
     if (!Sdl.Renderer) Sdl.Renderer = SDL_CreateRenderer(Sdl.Window, -1, SDL_RENDERER_SOFTWARE);
   }
   Uint32 format = depth == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888;
-  Sdl.Width = width;
+  Sdl.Width = width;  // the layout below needs the mode's size
   Sdl.Height = height;
   if (Sdl.Renderer) {
     ApplyLayout();  // in full screen: the whole display, aspect kept, bars
@@ -461,8 +461,6 @@ bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth) {
   }
   SDL_ShowWindow(Sdl.Window);
   SDL_RaiseWindow(Sdl.Window);
-  Sdl.Width = width;
-  Sdl.Height = height;
   Sdl.Depth = depth;
   Sdl.Framebuffer.assign(size_t(width) * height * BytesPerPixel(depth), 0);
   for (uint32_t i = 0; i < 256; i++) Sdl.Palette[i] = i < 16 ? StandardColors[i] : 0xFF000000;
