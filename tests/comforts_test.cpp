@@ -248,11 +248,12 @@ TEST_F(ComfortsTest, FastPaceStartsAfreshWhenTheCyclesJump) {
   SetSpeed(SpeedFast);
   const struct {
     const char* Name;
-    int64_t Jump;
-  } jumps[] = {{"forward", 60 * int64_t(OneSecond)}, {"back", -int64_t(Machine.TotalCycles)}};
+    bool Back;  // to 0, below the pace's start; else a minute forward
+  } jumps[] = {{"forward", false}, {"back", true}};
   for (const auto& jump : jumps) {
     SCOPED_TRACE(jump.Name);
-    Machine.TotalCycles = uint64_t(int64_t(Machine.TotalCycles) + jump.Jump);
+    Machine.TotalCycles = jump.Back ? 0 : Machine.TotalCycles + 60 * OneSecond;
+    ASSERT_NE(Machine.TotalCycles, FastStartCycles);
     const uint32_t sleeps = Headless.SleepCalls;
     LimitFastSpeed();
     EXPECT_EQ(Headless.SleepCalls, sleeps);
