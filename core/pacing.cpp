@@ -6,6 +6,7 @@
 #include "cart/rom.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/speed.h"
 #include "host/host.h"
 #include "video/message.h"
 #include "video/present.h"
@@ -36,6 +37,18 @@ void TakeScreenshotIfDue() {
   OsdMessage = written ? "SCREENSHOT DONE!" : "SCREENSHOT FAILED!";  // a file that is not there is not announced
 }
 
+// The fast pace in place of the speed limiter; the frame is shown only when the display is
+// ready for another, and only a shown frame counts as presented.
+void FastFrameEnd() {
+  LimitFastSpeed();
+  if (!FastFrameDue()) return;
+  if (!OsdMessage.empty())
+    ShowMessage(OsdMessage, true);
+  else
+    PresentFrame();
+  FramesPresented++;
+}
+
 // A leading zero below 10; other values as they are.
 std::string TwoDigits(int value) {
   char text[16];
@@ -51,13 +64,17 @@ std::string TwoDigits(int value) {
   if (SkipCounter == FrameSkip) {
     TakeScreenshotIfDue();
     if (!(Machine.IoRegs[RegLCDC] & LcdcDisplayOn)) ClearLcdBuffer();
-    LimitSpeed();
-    if (!OsdMessage.empty())
-      ShowMessage(OsdMessage, true);  // the main loop expires the message, not the frame
-    else
-      PresentFrame();
+    if (Speed == SpeedFast) [[unlikely]] {
+      FastFrameEnd();
+    } else {
+      LimitSpeed();
+      if (!OsdMessage.empty())
+        ShowMessage(OsdMessage, true);  // the main loop expires the message, not the frame
+      else
+        PresentFrame();
+      FramesPresented++;
+    }
     SkipCounter = 0;
-    FramesPresented++;
   }
   SkipCounter++;
 }

@@ -12,6 +12,7 @@
 #include "core/machine.h"
 #include "core/mode.h"
 #include "core/stop.h"
+#include "frontend/comforts.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "host/number_text.h"
@@ -160,6 +161,7 @@ void RunProgram(const std::vector<std::string>& arguments) {
   SetButtonBindings(buttonNames);
   SetFunctionBindings(functionNames);
   ParseCommandLine(arguments);
+  PrepareDesktopComforts();
 
   // Every step that can end the program returns false or leaves QuitRequest at QuitEnded;
   // with a host whose exit returns, start-up stops right there.

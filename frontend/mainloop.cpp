@@ -15,6 +15,7 @@
 #include "core/savestate.h"
 #include "core/stop.h"
 #include "frontend/cmdline.h"
+#include "frontend/comforts.h"
 #include "frontend/input.h"
 #include "host/host.h"
 #include "video/message.h"
@@ -235,6 +236,8 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
       TurboMark[k] = now + TurboReleasedCycles;
     }
   }
+
+  FollowComfortKeys();
 }
 
 bool RunTurn() {

@@ -22,7 +22,8 @@ void RunMainLoop();
 // One turn: instruction, serial, input poll when due, joypad, interrupt, FPS line, notice
 // ageing, close key. False when the loop is to end (a quit request, or the program ended).
 bool RunTurn();
-// One input poll: joysticks, function keys on release, buttons, auto-fire.
+// One input poll: joysticks, function keys on release, buttons, auto-fire; then pause and
+// fast-forward (frontend/comforts.h).
 void PollInput();
 // Saves battery RAM and hiscores, empties the keyboard buffer and ends with exit code 0.
 void RunExitSequence();

@@ -2,8 +2,10 @@
 // (or the real one for tools), and a program end that is recorded instead of carried out.
 #include "host/headless.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <iterator>
 #include <thread>
 
 #include "host/host.h"
@@ -138,6 +140,35 @@ void HostFrameStarted() {
 void HostSerialSent(uint8_t byte) {
   if (Headless.RecordSerial) Headless.SerialBytes.push_back(byte);
 }
+
+void HostUseWindow(bool window) { Headless.WindowRequested = window; }
+
+void HostSetPictureArea(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t pictureWidth,
+                        uint32_t pictureHeight) {
+  const uint32_t area[6] = {x, y, width, height, pictureWidth, pictureHeight};
+  std::copy(std::begin(area), std::end(area), Headless.PictureArea);
+}
+
+void HostEnableScreenSwitchKey(bool enabled) { Headless.ScreenSwitchKey = enabled; }
+
+uint32_t HostTakePausePresses() {
+  const uint32_t presses = Headless.PausePresses;
+  Headless.PausePresses = 0;
+  return presses;
+}
+
+bool HostWindowFocused() { return Headless.Focused; }
+
+void HostWaitEvents(uint32_t milliseconds) {
+  Headless.EventWaits++;
+  if (Headless.RealClock)
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  else
+    Headless.ClockSeconds += milliseconds / 1000.0;
+  if (Headless.OnEventWait) Headless.OnEventWait();
+}
+
+double HostDisplayRate() { return Headless.DisplayRate; }
 
 void HostExit(int code) {
   if (Headless.Exited) return;  // the first end counts

@@ -43,6 +43,16 @@ struct HeadlessHostState {
                                           // asked, so a game that sends forever cannot grow them
   std::vector<uint8_t> SerialBytes;       // every byte sent with the internal clock
 
+  // Desktop comforts
+  bool WindowRequested = false;        // the last HostUseWindow
+  uint32_t PictureArea[6] = {};        // the last HostSetPictureArea: x, y, width, height, picture width, height
+  bool ScreenSwitchKey = true;         // the last HostEnableScreenSwitchKey
+  uint32_t PausePresses = 0;           // Pause presses not taken yet
+  bool Focused = true;                 // the window's focus
+  double DisplayRate = 60.0;           // frames per second
+  uint32_t EventWaits = 0;             // HostWaitEvents calls; each moves the test clock as a sleep does
+  void (*OnEventWait)() = nullptr;     // called at every HostWaitEvents, after the clock moved
+
   // Program end
   bool Exited = false;
   int ExitCode = -1;

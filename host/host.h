@@ -77,6 +77,30 @@ void HostFrameStarted();
 // does nothing; the headless runner records the byte.
 void HostSerialSent(uint8_t byte);
 
+// ---- Desktop comforts --------------------------------------------------------------
+// A window instead of full screen, the Pause and fast-forward keys and the window's focus:
+// additions that the emulated machine never sees. With none of them used, the services above
+// behave as they always do. The Pause key has no scan code of its own and never enters the
+// buffer of typed keys; the fast-forward key is the one left of 1 (scan code 41), read with
+// HostKeyHeld.
+// Whether HostOpenScreen opens a resizable window of the mode's size instead of full screen.
+void HostUseWindow(bool window);
+// Where the emulated picture lies on the mode's screen, in mode pixels, and its size in
+// emulated pixels; a window shows that part at the largest whole scale that fits.
+void HostSetPictureArea(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t pictureWidth,
+                        uint32_t pictureHeight);
+// Whether F11 switches between window and full screen (on at start; off while a binding uses F11).
+void HostEnableScreenSwitchKey(bool enabled);
+// Presses of the Pause key since the last call.
+uint32_t HostTakePausePresses();
+// Whether the program's window has the keyboard focus; true while no window is open.
+bool HostWindowFocused();
+// Waits until the host has news (a key, a change of the window) or the milliseconds have
+// passed, and handles it; for waits that should cost no processor time.
+void HostWaitEvents(uint32_t milliseconds);
+// Frames per second of the display the screen is on; 0 when it is not known.
+double HostDisplayRate();
+
 // ---- Program ----------------------------------------------------------------------
 // Ends the program with an exit code. The desktop host never returns from it; the headless
 // host records the code and returns, and callers then unwind without further effect.

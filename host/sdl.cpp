@@ -1,9 +1,11 @@
-// The desktop host on SDL2: a full-screen window showing an in-memory framebuffer in the
-// mode's shape, the keyboard as PC scan codes with a buffer of typed keys, two joysticks,
-// the monotonic clock and the program's end. Files live in host/files.cpp.
+// The desktop host on SDL2: a full-screen window (or, on request, a resizable one) showing an
+// in-memory framebuffer in the mode's shape, the keyboard as PC scan codes with a buffer of
+// typed keys, two joysticks, the monotonic clock and the program's end. Files live in
+// host/files.cpp.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +96,15 @@ struct SdlHostState {
   std::deque<int> KeyBuffer;           // typed keys, HostTakeKey's values
   SDL_Joystick* Joysticks[2] = {nullptr, nullptr};
   double LastPump = 0;                 // host seconds
+  // Desktop comforts
+  bool WindowWanted = false;           // HostUseWindow: open as a window
+  bool InWindow = false;               // the screen is a window now (F11 switches)
+  bool SwitchKey = true;               // F11 switches window and full screen
+  bool MouseHideAsked = false;         // HostHideMouse was called: no pointer in full screen
+  bool Focused = true;                 // the window has the keyboard focus
+  uint32_t PausePresses = 0;           // Pause presses not taken yet
+  SDL_Rect PictureArea{0, 0, 0, 0};    // the emulated picture on the mode's screen, mode pixels
+  uint32_t PictureWidth = 0, PictureHeight = 0;  // its size in emulated pixels
 };
 SdlHostState Sdl;
 
@@ -165,9 +176,13 @@ int TypedKey(const SDL_KeyboardEvent& event, uint8_t code) {
   return HostExtendedKey(code);
 }
 
+void SwitchScreen();
+
 void OnKey(const SDL_KeyboardEvent& event, bool down) {
   SDL_Scancode scancode = event.keysym.scancode;
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return;
+  if (down && !event.repeat && scancode == SDL_SCANCODE_PAUSE) Sdl.PausePresses++;
+  if (down && !event.repeat && scancode == SDL_SCANCODE_F11 && Sdl.SwitchKey) SwitchScreen();
   Sdl.SdlKeyDown[scancode] = down;
   uint8_t code = PcCode(scancode);
   if (code != 0) {
@@ -189,28 +204,34 @@ void ReleaseAllKeys() {
 
 void RenderScreen();
 
+void HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:  // the window was closed (or the program asked to stop)
+      PushKey(HostExtendedKey(AltF4Code));
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      OnKey(event.key, event.type == SDL_KEYDOWN);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        ReleaseAllKeys();
+        Sdl.Focused = false;
+      }
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Sdl.Focused = true;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        RenderScreen();
+      break;
+    default:
+      break;
+  }
+}
+
 void PumpEvents() {
   Sdl.LastPump = HostClockSeconds();
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_QUIT:  // the window was closed (or the program asked to stop)
-        PushKey(HostExtendedKey(AltF4Code));
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        OnKey(event.key, event.type == SDL_KEYDOWN);
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAllKeys();
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          RenderScreen();
-        break;
-      default:
-        break;
-    }
-  }
+  while (SDL_PollEvent(&event)) HandleEvent(event);
 }
 
 // Pumps unless that was done a moment ago: for calls made many times in a row.
@@ -237,13 +258,31 @@ void UploadFramebuffer() {
   SDL_UnlockTexture(Sdl.Picture);
 }
 
-// Brings the picture, the border bars and the printed line to the display.
+// Where a window shows the emulated picture: at the largest whole scale that fits (at least
+// 1), centred; the rest of the window is the border colour.
+SDL_Rect WindowPicturePlace() {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(Sdl.Renderer, &width, &height);
+  if (Sdl.PictureWidth == 0 || Sdl.PictureHeight == 0) return {0, 0, int(Sdl.Width), int(Sdl.Height)};
+  int scale = std::min(width / int(Sdl.PictureWidth), height / int(Sdl.PictureHeight));
+  if (scale < 1) scale = 1;
+  const int placedWidth = scale * int(Sdl.PictureWidth), placedHeight = scale * int(Sdl.PictureHeight);
+  return {(width - placedWidth) / 2, (height - placedHeight) / 2, placedWidth, placedHeight};
+}
+
+// Brings the picture, the border bars and the printed line to the display. In full screen the
+// whole mode fills the display with its aspect kept; a window shows the emulated picture alone.
 void RenderScreen() {
   if (!Sdl.Renderer) return;
   uint32_t border = Sdl.Depth <= 8 ? Sdl.Palette[14] : 0xFF000000;
   SDL_SetRenderDrawColor(Sdl.Renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 0xFF);
   SDL_RenderClear(Sdl.Renderer);
-  SDL_RenderCopy(Sdl.Renderer, Sdl.Picture, nullptr, nullptr);
+  if (Sdl.InWindow && Sdl.PictureArea.w > 0) {
+    const SDL_Rect place = WindowPicturePlace();
+    SDL_RenderCopy(Sdl.Renderer, Sdl.Picture, &Sdl.PictureArea, &place);
+  } else {
+    SDL_RenderCopy(Sdl.Renderer, Sdl.Picture, nullptr, nullptr);
+  }
   if (Sdl.Text) {
     SDL_Rect place{int(Sdl.TextX), int(Sdl.TextY), int(Sdl.TextWidth), int(TextCell + 2)};
     SDL_RenderCopy(Sdl.Renderer, Sdl.Text, nullptr, &place);
@@ -291,6 +330,49 @@ void MakeTextTexture(const std::string& text) {
   SDL_SetTextureBlendMode(Sdl.Text, SDL_BLENDMODE_BLEND);
   SDL_UpdateTexture(Sdl.Text, nullptr, pixels.data(), int(width * 4));
   Sdl.TextWidth = width;
+}
+
+// The pointer shows in a window and hides in full screen once the program asked for that.
+void ApplyPointer() { SDL_ShowCursor(Sdl.InWindow || !Sdl.MouseHideAsked ? SDL_ENABLE : SDL_DISABLE); }
+
+// The renderer's coordinates: the mode's in full screen (scaled to the display, bars around),
+// the window's own pixels in a window.
+void ApplyLayout() {
+  if (Sdl.InWindow)
+    SDL_RenderSetLogicalSize(Sdl.Renderer, 0, 0);
+  else
+    SDL_RenderSetLogicalSize(Sdl.Renderer, int(Sdl.Width), int(Sdl.Height));
+}
+
+SDL_Rect DisplayBounds() {
+  SDL_Rect bounds{0, 0, int(Sdl.Width), int(Sdl.Height)};
+  const int display = Sdl.Window ? SDL_GetWindowDisplayIndex(Sdl.Window) : 0;
+  SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds);
+  return bounds;
+}
+
+// F11: a window of the mode's size, centred, or the whole display. The window is also moved
+// and sized to the display before full screen is asked for, so that it covers the display
+// where no window manager carries out the request.
+void SwitchScreen() {
+  if (!Sdl.Window || !Sdl.Renderer) return;
+  Sdl.InWindow = !Sdl.InWindow;
+  if (Sdl.InWindow) {
+    SDL_SetWindowFullscreen(Sdl.Window, 0);
+    SDL_SetWindowResizable(Sdl.Window, SDL_TRUE);
+    SDL_SetWindowSize(Sdl.Window, int(Sdl.Width), int(Sdl.Height));
+    const int display = SDL_GetWindowDisplayIndex(Sdl.Window);
+    SDL_SetWindowPosition(Sdl.Window, SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+  } else {
+    const SDL_Rect bounds = DisplayBounds();
+    SDL_SetWindowPosition(Sdl.Window, bounds.x, bounds.y);
+    SDL_SetWindowSize(Sdl.Window, bounds.w, bounds.h);
+    SDL_SetWindowFullscreen(Sdl.Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  ApplyLayout();
+  ApplyPointer();
+  RenderScreen();
 }
 
 void CloseScreen() {
@@ -350,19 +432,27 @@ bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Shown only once its renderer exists: making a renderer may replace the window. It is made
   // as large as the desktop and placed at its corner, so that it covers the whole screen also
-  // where no window manager carries out the full-screen request.
+  // where no window manager carries out the full-screen request; with --window it is a
+  // resizable window of the mode's size instead.
   SDL_DisplayMode desktop;
   int windowWidth = int(width), windowHeight = int(height);
-  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) windowWidth = desktop.w, windowHeight = desktop.h;
+  Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN;
+  Sdl.InWindow = Sdl.WindowWanted;
+  if (Sdl.InWindow)
+    flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+  else if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+    windowWidth = desktop.w, windowHeight = desktop.h;
   Sdl.Window = SDL_CreateWindow("Lumo", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0), windowWidth,
-                                windowHeight, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
+                                windowHeight, flags);
   if (Sdl.Window) {
     Sdl.Renderer = SDL_CreateRenderer(Sdl.Window, -1, 0);
     if (!Sdl.Renderer) Sdl.Renderer = SDL_CreateRenderer(Sdl.Window, -1, SDL_RENDERER_SOFTWARE);
   }
   Uint32 format = depth == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888;
+  Sdl.Width = width;  // the layout below needs the mode's size
+  Sdl.Height = height;
   if (Sdl.Renderer) {
-    SDL_RenderSetLogicalSize(Sdl.Renderer, int(width), int(height));  // whole screen, aspect kept, bars
+    ApplyLayout();  // in full screen: the whole display, aspect kept, bars
     Sdl.Picture = SDL_CreateTexture(Sdl.Renderer, format, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
   }
   if (!Sdl.Picture) {
@@ -371,8 +461,6 @@ bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth) {
   }
   SDL_ShowWindow(Sdl.Window);
   SDL_RaiseWindow(Sdl.Window);
-  Sdl.Width = width;
-  Sdl.Height = height;
   Sdl.Depth = depth;
   Sdl.Framebuffer.assign(size_t(width) * height * BytesPerPixel(depth), 0);
   for (uint32_t i = 0; i < 256; i++) Sdl.Palette[i] = i < 16 ? StandardColors[i] : 0xFF000000;
@@ -382,7 +470,10 @@ bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth) {
   return true;
 }
 
-void HostHideMouse() { SDL_ShowCursor(SDL_DISABLE); }
+void HostHideMouse() {
+  Sdl.MouseHideAsked = true;
+  ApplyPointer();
+}
 
 void HostSetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   Sdl.Palette[index] = 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
@@ -502,6 +593,47 @@ void HostSleepMs(uint32_t milliseconds) {
 void HostFrameStarted() {}
 
 void HostSerialSent(uint8_t) {}
+
+// ---- Desktop comforts --------------------------------------------------------------
+
+void HostUseWindow(bool window) { Sdl.WindowWanted = window; }
+
+void HostSetPictureArea(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t pictureWidth,
+                        uint32_t pictureHeight) {
+  Sdl.PictureArea = {int(x), int(y), int(width), int(height)};
+  Sdl.PictureWidth = pictureWidth;
+  Sdl.PictureHeight = pictureHeight;
+  if (Sdl.Window) SDL_SetWindowMinimumSize(Sdl.Window, int(pictureWidth), int(pictureHeight));
+  RenderScreen();
+}
+
+void HostEnableScreenSwitchKey(bool enabled) { Sdl.SwitchKey = enabled; }
+
+uint32_t HostTakePausePresses() {
+  PumpEventsSoon();
+  const uint32_t presses = Sdl.PausePresses;
+  Sdl.PausePresses = 0;
+  return presses;
+}
+
+bool HostWindowFocused() { return Sdl.Focused; }
+
+void HostWaitEvents(uint32_t milliseconds) {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+    SDL_Delay(milliseconds);
+    return;
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, int(milliseconds))) HandleEvent(event);
+  PumpEvents();
+}
+
+double HostDisplayRate() {
+  SDL_DisplayMode mode;
+  const int display = Sdl.Window ? SDL_GetWindowDisplayIndex(Sdl.Window) : 0;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
 
 // ---- Program ----------------------------------------------------------------------
 

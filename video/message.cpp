@@ -71,3 +71,24 @@ void ShowMessage(const std::string& text, bool overlay) {
   }
   PresentFrame();
 }
+
+void DrawCentredNotice(const std::string& text) {
+  constexpr uint32_t NoticeColumns = 20;  // at most; a longer text is cut, so that the band fits
+  const uint32_t columns = text.size() < NoticeColumns ? uint32_t(text.size()) : NoticeColumns;
+  const uint32_t textWidth = MessageAdvance * columns;
+  const uint32_t x0 = (LcdWidth - textWidth) / 2, y0 = (LcdHeight - MessageLineHeight) / 2;
+  // The band's outermost pixels are the ink frame; inside it, NoticeMargin - 1 pixels of the
+  // outline's shade lie between the frame and the glyphs' ink (rows 1..7 of a cell, columns
+  // 0..6 of each glyph).
+  constexpr uint32_t NoticeMargin = 4;
+  const uint32_t left = x0 - NoticeMargin, right = x0 + textWidth + NoticeMargin - 1;
+  const uint32_t top = y0 + 1 - NoticeMargin, bottom = y0 + MessageLineHeight + NoticeMargin - 1;
+  for (uint32_t x = left; x <= right; x++)
+    for (uint32_t y = top; y <= bottom; y++)
+      LcdPixel(x, y) = (x == left || x == right || y == top || y == bottom) ? MessageInk : MessageOutline;
+  for (uint32_t p = 0; p < columns; p++) {
+    const uint8_t code = uint8_t(text[p]);
+    if (code < FontFirstCode || code > FontLastCode) continue;
+    DrawGlyph(MessageFont[code - FontFirstCode], x0 + MessageAdvance * p, y0);
+  }
+}

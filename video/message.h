@@ -19,3 +19,6 @@ void ShowMessage(const std::string& text, bool overlay);
 // Takes the next line of at most width characters from the front of text, with its break
 // character (line feed or space); a word longer than width is cut.
 std::string WrapLine(std::string& text, int width);
+// Draws one line of text in the middle of LcdBuffer, on a band of the outline's shade framed
+// in ink, without presenting it (the pause notice).
+void DrawCentredNotice(const std::string& text);

@@ -83,6 +83,7 @@ bool OpenHostScreen(const std::string& paletteFileName) {
     return EndWithConsoleLine("The graphics mode could not be opened!", OpenFailedExitCode);
   ScreenOpen = true;
   PresentPixels = nullptr;
+  HostSetPictureArea(OffsetX, OffsetY, LcdWidth * ScreenScale, LcdHeight * ScreenScale, LcdWidth, LcdHeight);
   HostHideMouse();
   ForceFullRedraw();  // a palette error message is then drawn in full
   if (!paletteFileName.empty() && !LoadPalette(paletteFileName)) return false;

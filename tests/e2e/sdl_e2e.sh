@@ -2,7 +2,8 @@
 # Drives the desktop program from outside: without a display it must refuse the screen mode
 # on the text console; under a virtual X display it must show its usage text and end on a key,
 # and run a cartridge (when one is given and exists) until Alt+F4 ends it through its exit
-# sequence. Usage: sdl_e2e.sh LUMO ROM-MAKER [ROM...]: runs a cartridge written by ROM-MAKER
+# sequence; in window mode the picture must follow resizes at a whole scale and F11 must switch
+# to full screen and back (the picture is read back with $E2E_PICTURE_BOX where it is set). Usage: sdl_e2e.sh LUMO ROM-MAKER [ROM...]: runs a cartridge written by ROM-MAKER
 # and every further ROM that exists.
 set -u
 source "$(dirname "$0")/../../scripts/xvfb.sh"
@@ -85,8 +86,66 @@ run_until_alt_f4() {
   [ $rc -eq 0 ] || fail "exit code $rc after Alt+F4"
 }
 
+# Checks that window $1 shows the picture (160 x 144 emulated pixels) at the largest whole
+# scale that fits, centred on the border colour; the picture must not be all border colour.
+check_window_picture() {
+  local window=$1 what=$2
+  [ -n "${E2E_PICTURE_BOX:-}" ] || return 0
+  local box
+  box=$("$E2E_PICTURE_BOX" "$window" "$work/window.png") || fail "$what: could not read the window"
+  read -r width height left top boxwidth boxheight <<<"$box"
+  [ "$left" != none ] || fail "$what: the window shows no picture ($box)"
+  local scale=$((width / 160 < height / 144 ? width / 160 : height / 144))
+  [ $scale -ge 1 ] || scale=1
+  [ "$boxwidth" -eq $((160 * scale)) ] && [ "$boxheight" -eq $((144 * scale)) ] ||
+    fail "$what: picture not at scale $scale ($box)"
+  [ "$left" -eq $(((width - boxwidth) / 2)) ] && [ "$top" -eq $(((height - boxheight) / 2)) ] ||
+    fail "$what: picture not centred ($box)"
+  echo "   $what: ${width}x$height window, picture at scale $scale from $left,$top"
+}
+
+geometry_of() { xdotool getwindowgeometry "$1" 2>/dev/null | tr '\n' ' '; }
+
+# Window mode: a window of the scale's mode size (800 x 600), smaller than the 1280 x 1024
+# screen; after a resize the picture follows at a whole scale; F11 switches to full screen and
+# back; Pause, and the window closed while paused ends the program through its exit sequence.
+run_window_mode() {
+  local rom=$1
+  echo "== window mode"
+  (cd "$work" && exec "$lumo" --window "$rom") &
+  pid=$!
+  window=$(window_of)
+  [ -n "$window" ] || fail "no window in window mode"
+  sleep 1
+  local geometry
+  geometry=$(geometry_of "$window")
+  grep -q "Geometry: 800x600" <<<"$geometry" || fail "window not of the mode's size: $geometry"
+  check_window_picture "$window" "first size"
+  xdotool windowsize "$window" 700 500
+  sleep 0.5
+  grep -q "Geometry: 700x500" <<<"$(geometry_of "$window")" || fail "window not resized: $(geometry_of "$window")"
+  check_window_picture "$window" "resized"
+  xdotool key --window "$window" F11
+  sleep 0.5
+  geometry=$(geometry_of "$window")
+  grep -q "Position: 0,0 .*Geometry: 1280x1024" <<<"$geometry" || fail "F11 did not switch to full screen: $geometry"
+  xdotool key --window "$window" F11
+  sleep 0.5
+  geometry=$(geometry_of "$window")
+  grep -q "Geometry: 800x600" <<<"$geometry" || fail "F11 did not switch back to a window: $geometry"
+  check_window_picture "$window" "back from full screen"
+  xdotool key --window "$window" Pause
+  sleep 0.5
+  kill -0 $pid 2>/dev/null || fail "the program ended on Pause"
+  wait_for_exit $pid 20 alt+F4 "$window"
+  rc=$?
+  pid=""
+  [ $rc -eq 0 ] || fail "exit code $rc after Alt+F4 while paused"
+}
+
 "$maker" "$work/e2e.gb" || fail "could not write the test cartridge"
 run_until_alt_f4 "$work/e2e.gb"
+run_window_mode "$work/e2e.gb"
 for rom in "$@"; do
   if [ -f "$rom" ]; then
     run_until_alt_f4 "$rom"

@@ -12,9 +12,11 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/speed.h"
 #include "core/stop.h"
 #include "host/file_faults.h"
 #include "frontend/cmdline.h"
+#include "frontend/comforts.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
@@ -79,6 +81,7 @@ void ResetEmulatorForTest() {
   SpritesOff = 0;
   ResetPresentationState();
   SetDefaultDisplayColors();
+  ResetSpeed();
 }
 
 void ResetSettingsForTest() {
@@ -109,6 +112,7 @@ void ResetSettingsForTest() {
   CloseKeyCheckMark = 0;
   LastFpsUpdate = 0;
   FpsClockMark = 0;
+  ResetComforts();
 }
 
 void InstallCart(const std::vector<uint8_t>& image) {
