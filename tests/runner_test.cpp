@@ -40,6 +40,12 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+// The number of frames in the runner's summary line; -1 without one.
+long long FramesRun(const std::string& output) {
+  size_t at = output.rfind("frames ");
+  return at == std::string::npos ? -1 : std::atoll(output.c_str() + at + 7);
+}
+
 // LDH (SB),A then LDH (SC),A with 0x81: one byte sent with the internal clock.
 void SendA(TestCart& cart) { cart.Emit({0xE0, 0x01, 0x3E, 0x81, 0xE0, 0x02}); }
 
@@ -112,6 +118,25 @@ TEST_F(RunnerTest, StopMessagesGoToStandardErrorWithTheProgramsExitCode) {
   RunResult missing = RunRunner("-- missing.gb");
   EXPECT_EQ(missing.ExitCode, 0);
   EXPECT_NE(missing.Output.find("ERROR: THE SPECIFIED ROM FILE DOESN'T EXISTS!"), std::string::npos);
+}
+
+// A state saved while another function key is held carries no pending action of that key:
+// the load key held at the save does not make the state load itself again at every poll (which
+// would leave the program deaf to every function key), nor does the quit key end the program
+// at a later load.
+TEST_F(RunnerTest, ALoadedStateCarriesNoPendingFunctionKey) {
+  const std::string demo = LUMO_DEMO_CARTRIDGE;
+  std::ofstream("load_held.txt") << "20 kb.f7 down\n22 kb.f5 down\n25 kb.f5 up\n30 kb.f7 up\n60 kb.esc down\n66 kb.esc up\n";
+  RunResult loaded = RunRunner("--frames 300 --input load_held.txt -- " + demo);
+  EXPECT_EQ(loaded.ExitCode, 0) << loaded.Output;
+  EXPECT_TRUE(FramesRun(loaded.Output) >= 66 && FramesRun(loaded.Output) <= 70) << "Esc ends the run\n" << loaded.Output;
+
+  std::ofstream("quit_held.txt") << "20 kb.esc down\n22 kb.f5 down\n25 kb.f5 up\n40 kb.esc up\n";
+  RunResult saved = RunRunner("--frames 300 --input quit_held.txt -- " + demo);
+  EXPECT_TRUE(FramesRun(saved.Output) >= 40 && FramesRun(saved.Output) <= 44) << saved.Output;
+  std::ofstream("load.txt") << "10 kb.f7 down\n12 kb.f7 up\n";
+  RunResult later = RunRunner("--frames 60 --input load.txt -- " + demo);
+  EXPECT_EQ(FramesRun(later.Output), 60) << "the load does not quit\n" << later.Output;
 }
 
 TEST_F(RunnerTest, FinalPictureOfTheDemoCartridge) {
