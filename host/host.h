@@ -1,7 +1,9 @@
 // The platform layer: every service the emulator asks of the machine it runs on.
 // Two implementations exist, chosen at link time: the SDL2 desktop host and the
 // headless host used by tests and tools (see host/headless.h for its controls).
-// File paths may use "\" as a separator; the host maps it to the native one.
+// The names the program builds for its own files are the current directory, "\" and its own
+// names with "\" between them; the host maps those separators to the native one. The current
+// directory's name and paths given by the user are taken as they are.
 #pragma once
 #include <cstdint>
 #include <string>
