@@ -19,8 +19,9 @@ extern uint64_t FpsClockMark;        // TotalCycles mark of the next look at the
 // Runs turns until a quit request, then the exit sequence. Returns only with a host whose
 // exit returns.
 void RunMainLoop();
-// One turn: instruction, serial, input poll when due, joypad, interrupt, FPS line, notice
-// ageing, close key. False when the loop is to end (a quit request, or the program ended).
+// One turn: instruction, serial, input poll when due (with a look at the host's quit request),
+// joypad, interrupt, FPS line, notice ageing, close key. False when the loop is to end (a quit
+// request, or the program ended).
 bool RunTurn();
 // One input poll: joysticks, function keys on release, buttons, auto-fire.
 void PollInput();

@@ -139,6 +139,8 @@ void HostSerialSent(uint8_t byte) {
   if (Headless.RecordSerial) Headless.SerialBytes.push_back(byte);
 }
 
+bool HostQuitRequested() { return Headless.QuitRequested; }
+
 void HostExit(int code) {
   if (Headless.Exited) return;  // the first end counts
   Headless.Exited = true;

@@ -44,6 +44,7 @@ struct HeadlessHostState {
   std::vector<uint8_t> SerialBytes;       // every byte sent with the internal clock
 
   // Program end
+  bool QuitRequested = false;     // HostQuitRequested's answer: the window closed, a signal
   bool Exited = false;
   int ExitCode = -1;
 };

@@ -80,6 +80,9 @@ void HostFrameStarted();
 void HostSerialSent(uint8_t byte);
 
 // ---- Program ----------------------------------------------------------------------
+// Whether the program was asked to end from outside the emulated keyboard: the window was
+// closed, or SIGINT or SIGTERM arrived. Stays true once set.
+bool HostQuitRequested();
 // Ends the program with an exit code. The desktop host never returns from it; the headless
 // host records the code and returns, and callers then unwind without further effect.
 void HostExit(int code);

@@ -383,6 +383,34 @@ TEST_F(ExitPathTest, AltF4SavesBatteryRam) {
   EXPECT_TRUE(BatteryFileSaved());
 }
 
+// A closed window, SIGINT or SIGTERM: the program ends at the end of the turn whose input poll
+// learns of it, through the exit sequence, without waiting for the typed keys ahead of it.
+TEST_F(ExitPathTest, AHostQuitRequestEndsTheProgramAtOnceAndSaves) {
+  REQUIRE_EXIT_PATH_PARTS();
+  Install({0x18, 0xFE});
+  Headless.KeyBuffer.assign(20, 'x');
+  ASSERT_TRUE(RunTurnsTo(1000000));
+  Headless.QuitRequested = true;
+  const uint64_t asked = Machine.TotalCycles;
+  RunMainLoop();
+  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_LE(Machine.TotalCycles, asked + InputPollCycles + 16) << "ended at the next poll";
+  EXPECT_TRUE(Headless.Exited);
+  EXPECT_EQ(Headless.ExitCode, 0);
+  EXPECT_TRUE(BatteryFileSaved());
+  EXPECT_TRUE(Headless.KeyBuffer.empty());
+}
+
+// The waits for a key on a message screen end on it too.
+TEST_F(ExitPathTest, AHostQuitRequestEndsTheWaitsForAKey) {
+  Headless.AnswerKeyWaits = false;
+  Headless.QuitRequested = true;
+  StopEmulation("GOT A STOP INSTRUCTION AT 0150");
+  EXPECT_EQ(QuitRequest, QuitExit);
+  FatalStop("FATAL ERROR: STACK OVERFLOW!", 0);
+  EXPECT_TRUE(Headless.Exited);
+}
+
 TEST_F(ExitPathTest, UnknownOpcodeSavesBatteryRam) {
   REQUIRE_EXIT_PATH_PARTS();
   Install({0xDD});
