@@ -126,6 +126,29 @@ TEST_F(MainLoopTest, ResetPausesAndRestartsTheGameAndMovesTheMarksAlong) {
   EXPECT_EQ(TurboMark[1], 0u);
 }
 
+// The cycles emulated go on by each turn's instruction also in the turns whose poll saves,
+// loads (TotalCycles goes forward and back) or resets.
+TEST_F(MainLoopTest, CyclesEmulatedCountEveryTurnAcrossLoadsAndResets) {
+  ScopedTempDir dir;
+  const std::pair<uint8_t, uint64_t> presses[] = {{KeyF5, 1000000}, {KeyF7, 3000000}, {KeyF7, 3500000}, {KeyF10, 4000000}};
+  uint64_t counted = 0, jumps = 0;
+  for (const auto& [key, at] : presses) {
+    Hold(key);
+    for (int phase = 0; phase < 2; phase++) {
+      const uint64_t end = phase == 0 ? at : counted + 2 * InputPollCycles;
+      while (counted < end) {
+        const uint64_t total = Machine.TotalCycles;
+        ASSERT_TRUE(RunTurn());
+        if (Machine.TotalCycles != total + Machine.StepCycles) jumps++;
+        counted += Machine.StepCycles;
+        ASSERT_EQ(CyclesEmulated(), counted);
+      }
+      Hold(key, false);
+    }
+  }
+  EXPECT_EQ(jumps, 3u) << "two loads and a reset";
+}
+
 TEST_F(MainLoopTest, LatchesUseTheirBytesAndFunctionsActInSlotOrder) {
   for (uint8_t key : {KeyF1, KeyF2, KeyF5, KeyF7, KeyF8, KeyF9, KeyF10, KeyEsc}) Hold(key);
   Poll();

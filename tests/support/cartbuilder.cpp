@@ -109,6 +109,7 @@ void ResetSettingsForTest() {
   CloseKeyCheckMark = 0;
   LastFpsUpdate = 0;
   FpsClockMark = 0;
+  CyclesSetBack = 0;
 }
 
 void InstallCart(const std::vector<uint8_t>& image) {
