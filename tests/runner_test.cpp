@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "host/host.h"
@@ -107,6 +108,18 @@ TEST_F(RunnerTest, BadScriptLinesAndOptionsAreRefused) {
   RunResult option = RunRunner("--frames many -- x.gb");
   EXPECT_EQ(option.ExitCode, 2);
   EXPECT_NE(option.Output.find("--frames takes a whole number"), std::string::npos) << option.Output;
+}
+
+TEST_F(RunnerTest, HelpAndVersion) {
+  RunResult help = RunRunner("--help");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_EQ(help.Output.rfind("usage: lumo-headless", 0), 0u) << help.Output;
+  RunResult version = RunRunner("--version");
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(std::regex_match(version.Output, std::regex("lumo-headless [0-9]+\\.[0-9]+\n"))) << version.Output;
+  RunResult lumo = RunRunner("-- --version");
+  EXPECT_EQ(lumo.ExitCode, 0);
+  EXPECT_EQ(lumo.Output.rfind("lumo ", 0), 0u) << "the program's own answer\n" << lumo.Output;
 }
 
 TEST_F(RunnerTest, StopMessagesGoToStandardErrorWithTheProgramsExitCode) {

@@ -1,6 +1,7 @@
 // lumo-headless: runs a cartridge without a window, through the real command line, start-up
 // sequence and main loop, for a number of frames, with scripted input; writes the final
-// picture and the bytes the game sent over the link port.
+// picture and the bytes the game sent over the link port, and prints the program's console
+// lines.
 #include <png.h>
 
 #include <algorithm>
@@ -77,6 +78,9 @@ bool Fail(const std::string& message) {
   return false;
 }
 
+// --help, -h and --version before "--" answer on standard output; the run is then skipped.
+bool AnsweredOnly = false;
+
 bool ParseRunnerOptions(int argc, char** argv) {
   int i = 1;
   for (; i < argc; i++) {
@@ -104,6 +108,14 @@ bool ParseRunnerOptions(int argc, char** argv) {
       if (!value(Options.SerialFile)) return false;
     } else if (option == "--realtime") {
       Options.Realtime = true;
+    } else if (option == "--help" || option == "-h") {
+      std::fputs(RunnerUsage, stdout);
+      AnsweredOnly = true;
+      return true;
+    } else if (option == "--version") {
+      std::printf("lumo-headless %s\n", LUMO_VERSION);
+      AnsweredOnly = true;
+      return true;
     } else {
       return Fail("unknown option '" + option + "' (the lumo options and the ROM come after --)");
     }
@@ -182,6 +194,7 @@ int main(int argc, char** argv) {
     std::fputs(RunnerUsage, stderr);
     return 2;
   }
+  if (AnsweredOnly) return 0;
   ResetHeadlessHost();
   Headless.RealClock = Options.Realtime;
   ClockStart = Headless.ClockSeconds;
@@ -195,6 +208,7 @@ int main(int argc, char** argv) {
   RunProgram(Options.LumoArguments);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+  for (const std::string& line : Headless.ConsoleLines) std::printf("%s\n", line.c_str());
   if (!LastStopMessage.empty()) std::fprintf(stderr, "%s\n", LastStopMessage.c_str());
   WriteOutputs();
 
