@@ -16,8 +16,9 @@ extern uint8_t QuitRequest;
 extern std::string LastStopMessage;
 
 // Shows the message on a blank screen, discards waiting keys, waits for a key (or the host's
-// quit request) in 100 ms steps and ends the program with the code; nothing is saved. With a host whose exit returns,
-// it sets QuitRequest to QuitEnded and returns, and the caller unwinds at once.
+// quit request) in 100 ms steps and ends the program with the code; nothing is saved. With a
+// host whose exit returns, it sets QuitRequest to QuitEnded and returns, and the caller unwinds
+// at once.
 void FatalStop(const std::string& message, int exitCode);
 
 // The same display and key wait, then QuitRequest = 1, so the main loop ends through its
