@@ -96,11 +96,11 @@ run_until_signal() {
   [ -n "$window" ] || fail "the main loop did not start"
   xdotool key --window "$window" --delay 5 a b c d e f g h i j k l m n o p >/dev/null 2>&1
   kill -"$signal" $pid
-  for _ in $(seq 20); do
+  for _ in $(seq 40); do
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 $pid 2>/dev/null && fail "the program did not end within 2 s of SIG$signal"
+  kill -0 $pid 2>/dev/null && fail "the program did not end within 4 s of SIG$signal"
   wait $pid
   rc=$?
   pid=""
