@@ -35,5 +35,5 @@ std::string CartridgeInfoText() {
 // The key stays in the keyboard buffer; the main loop's close-key check takes it later.
 void ShowCartridgeInfo() {
   ShowMessage(UpperCased(CartridgeInfoText()), false);
-  while (!HostKeyAvailable()) HostSleepMs(InfoKeyWaitMs);
+  while (!HostKeyAvailable() && !HostQuitRequested()) HostSleepMs(InfoKeyWaitMs);
 }

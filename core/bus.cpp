@@ -21,7 +21,7 @@ bool IsGuarded(uint16_t address) {
 
 uint8_t SharedMbcRead(uint16_t address) {
   MachineState& m = Machine;
-  if (address <= 0x00FF && m.BootImageMapped) return StartupImage[address];
+  if (address <= 0x00FF && m.BootImageMapped == 1) return StartupImage[address];
   if (address < 0x4000) return RomImage[address];
   if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
   if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];

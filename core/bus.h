@@ -43,7 +43,7 @@ bool IsGuarded(uint16_t address);
 // need no bound check.
 inline uint8_t ReadByte(uint16_t address) {
   MachineState& m = Machine;
-  if (address <= 0x00FF && m.BootImageMapped) [[unlikely]] return StartupImage[address];  // start-up image
+  if (address <= 0x00FF && m.BootImageMapped == 1) [[unlikely]] return StartupImage[address];  // start-up image
   if (address < FixedRomEnd) return RomImage[address];                        // ROM bank 0
   if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
   if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];  // work RAM mirror

@@ -39,7 +39,7 @@ void CpuStep() {
   MachineState& m = Machine;
   if (m.PC > AddressSpaceEnd) [[unlikely]] return ProgramCounterOverflow();
   const uint8_t opcode = ReadByte(uint16_t(m.PC));
-  if (m.HaltBug) [[unlikely]] {  // the byte after HALT runs with PC one below it, so its handler reads it again
+  if (m.HaltBug == 1) [[unlikely]] {  // the byte after HALT runs with PC one below it, so its handler reads it again
     m.HaltBug = 0;
     m.PC--;
   }

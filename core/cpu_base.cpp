@@ -394,10 +394,11 @@ template <uint16_t Vector> void Rst() {  // RST n
 // ---- Control
 
 // 0x76 HALT. With IME 1 the processor waits on the HALT until an interrupt is dispatched.
-// With IME 0 it does not halt: the next fetch reads the following byte twice.
+// With IME 0 it does not halt: the next fetch reads the following byte twice. IME and the
+// other flags are compared with 1, so that any other value a loaded state may hold reads as 0.
 void Halt() {
   MachineState& m = Machine;
-  if (m.IME) {
+  if (m.IME == 1) {
     m.Halted = 1;
     HaltWaited = true;
   } else {

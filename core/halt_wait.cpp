@@ -13,6 +13,9 @@ bool HaltBatching = true;
 namespace {
 
 constexpr uint8_t HaltOpcode = 0x76;
+// A HALT fetched from the I/O registers is fetched anew at every step, and a counter there
+// turns it into another instruction: the steps are left to run one by one.
+constexpr uint32_t IoFirstAddress = 0xFF00, IoLastAddress = 0xFF7F;
 
 // The STAT mode that TickLcd sets for a line position before V-blank.
 uint8_t ModeAt(uint32_t lineCycles) {
@@ -37,6 +40,7 @@ uint32_t QuietHaltSteps(uint64_t maxCycles) {
   const MachineState& m = Machine;
   const uint8_t* io = m.IoRegs;
   if (m.Halted != 1 || m.IME != 1 || m.HaltBug != 0 || m.PC > AddressSpaceEnd) return 0;
+  if (m.PC >= IoFirstAddress && m.PC <= IoLastAddress) return 0;
   if (io[RegSC] & SerialStart) return 0;                             // the serial stub would act
   if (RegIE() & io[RegIF] & InterruptBitsMask) return 0;             // the dispatch would act
   const uint32_t cost = OpcodeCycles[HaltOpcode];

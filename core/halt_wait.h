@@ -13,7 +13,8 @@ extern bool HaltBatching;
 // How many waiting-HALT steps in a row, from the state after a HALT step, would each change
 // nothing but TotalCycles, the timer counters (TIMA without an overflow), DIV, FrameCycles and
 // LineCycles within the current line and mode, with no serial transfer to end and no interrupt
-// to dispatch; as many as fit into maxCycles. 0 when the processor is not waiting on a HALT.
+// to dispatch; as many as fit into maxCycles. 0 when the processor is not waiting on a HALT, or
+// waits on one in the I/O registers (0xFF00-0xFF7F), whose byte a counter may change.
 uint32_t QuietHaltSteps(uint64_t maxCycles);
 // Applies that many steps (as counted by QuietHaltSteps) at once.
 void RunQuietHaltSteps(uint32_t steps);

@@ -20,7 +20,8 @@ enum FunctionLatchIndex : uint8_t {
 constexpr int FunctionLatchCount = 11;
 
 // Held console buttons (1 held, 0 released) and the function keys' release latches.
-// Written by the input poll of the main loop, restored from save states as one block.
+// Written by the input poll of the main loop and stored in save states as one block; a loaded
+// state restores ButtonState only (LoadState).
 struct InputLatches {
   uint8_t ButtonState[ButtonCount];
   uint8_t FunctionLatch[FunctionLatchCount];

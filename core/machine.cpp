@@ -36,7 +36,7 @@ static_assert(std::size(IoResetValues) == 30);
 
 void ResetMachine() {
   MachineState& m = Machine;
-  m.PC = m.BootImageMapped ? 0x0000 : 0x0100;
+  m.PC = m.BootImageMapped == 1 ? 0x0000 : 0x0100;
   std::memset(m.VideoRam, 0, sizeof m.VideoRam);
   m.B = 0x00, m.C = 0x13, m.D = 0x00, m.E = 0xD8, m.H = 0x01, m.L = 0x4D, m.SP = 0xFFFE;
   for (const IoResetValue& reg : IoResetValues) m.IoRegs[reg.Index] = reg.Value;

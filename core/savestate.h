@@ -16,7 +16,8 @@ std::string StateFileName();
 uint32_t StateFileSize();
 // Writes the state file (atomically) and sets OsdMessage to "GAME SAVED".
 void SaveState();
-// Reads the state file into the machine, or refuses it with "LOADING GAME STATE FAILED!".
+// Reads the state file into the machine, or refuses it with "LOADING GAME STATE FAILED!". The
+// function keys' latches keep their values: the keys held now own them, not the file.
 void LoadState();
 
 // The file's bytes for the machine as it stands (StateFileSize bytes).

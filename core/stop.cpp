@@ -13,7 +13,7 @@ void ShowAndWaitForKey(const std::string& message) {
   ShowMessage(message, false);
   while (HostTakeKey() != HostNoKey) {
   }
-  while (!HostKeyAvailable()) HostSleepMs(StopKeyWaitMs);
+  while (!HostKeyAvailable() && !HostQuitRequested()) HostSleepMs(StopKeyWaitMs);
 }
 
 }  // namespace

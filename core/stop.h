@@ -15,9 +15,10 @@ extern uint8_t QuitRequest;
 // The text of the last FatalStop or StopEmulation, for tools that report it elsewhere too.
 extern std::string LastStopMessage;
 
-// Shows the message on a blank screen, discards waiting keys, waits for a key in 100 ms
-// steps and ends the program with the code; nothing is saved. With a host whose exit returns,
-// it sets QuitRequest to QuitEnded and returns, and the caller unwinds at once.
+// Shows the message on a blank screen, discards waiting keys, waits for a key (or the host's
+// quit request) in 100 ms steps and ends the program with the code; nothing is saved. With a
+// host whose exit returns, it sets QuitRequest to QuitEnded and returns, and the caller unwinds
+// at once.
 void FatalStop(const std::string& message, int exitCode);
 
 // The same display and key wait, then QuitRequest = 1, so the main loop ends through its

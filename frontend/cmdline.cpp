@@ -15,6 +15,7 @@
 #include "frontend/comforts.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "host/host.h"
 #include "host/number_text.h"
 #include "video/present.h"
 #include "video/render.h"
@@ -153,7 +154,19 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
   }
 }
 
+bool AnswerInformationRequest(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return false;
+  const std::string& first = arguments[0];
+  const bool help = first == "--help" || first == "-h";
+  if ((!help && first != "--version") || HostFileExists(first)) return false;
+  HostPrintConsole(help ? std::string(UsageText) : std::string("lumo ") + LUMO_VERSION);
+  HostExit(0);
+  QuitRequest = QuitEnded;
+  return true;
+}
+
 void RunProgram(const std::vector<std::string>& arguments) {
+  if (AnswerInformationRequest(arguments)) return;
   SetDefaultDisplayColors();
   std::string buttonNames[ButtonSlots], functionNames[FunctionSlots];
   for (int slot = 0; slot < ButtonSlots; slot++) buttonNames[slot] = DefaultButtonNames[slot];

@@ -17,6 +17,11 @@ extern uint8_t WindowMode;    // 0 or 1; 1 with --window: a resizable desktop wi
 
 // Reads the arguments (argument 1 first) into the settings; a fault empties RomFileName.
 void ParseCommandLine(const std::vector<std::string>& arguments);
+// "--help" or "-h" as argument 1 prints the usage text on the console, "--version" the name and
+// version ("lumo 0.11"); either then ends the program with exit code 0, before any screen is
+// opened. False, and nothing done, for any other command line, and when a file of that name
+// exists (it is then the ROM).
+bool AnswerInformationRequest(const std::vector<std::string>& arguments);
 // The whole program: defaults, command line, screen, ROM, checks, saves, reset, main loop.
 // Returns only with a host whose exit returns.
 void RunProgram(const std::vector<std::string>& arguments);

@@ -47,6 +47,7 @@ bool Paused() { return PausedByHand || PausedByFocus; }
 // instead, and Alt+F4 (which is also how a closed window is reported) asks to quit; the other
 // keys are dropped, as that check would drop them.
 bool CloseAskedWhilePaused() {
+  if (HostQuitRequested()) return true;
   for (int key = HostTakeKey(); key != HostNoKey; key = HostTakeKey())
     if (key == HostExtendedKey(AltF4ScanCode)) return true;
   return false;

@@ -26,6 +26,7 @@ uint64_t OsdExpiry = 0;
 uint64_t CloseKeyCheckMark = 0;
 double LastFpsUpdate = 0;
 uint64_t FpsClockMark = 0;
+uint64_t CyclesSetBack = 0;
 
 namespace {
 
@@ -73,6 +74,7 @@ void FollowBinding(const InputBinding& binding, Button button) {
 // own marks keep their distance to it, so that a reset late in a run does not hold back the
 // close key, auto-fire or the expiry of a notice until TotalCycles has caught up again.
 void MoveMarks(uint64_t before, uint64_t after) {
+  CyclesSetBack += before - after;
   auto move = [&](uint64_t& mark) {
     int64_t ahead = int64_t(mark - before);
     int64_t moved = int64_t(after) + ahead;
@@ -251,6 +253,7 @@ bool RunTurn() {
     HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
     PollInput();
     if (QuitRequest == QuitEnded) return false;
+    if (QuitRequest == QuitNone && HostQuitRequested()) QuitRequest = QuitCloseKey;
   }
   ComposeJoypad();
   DispatchInterrupt();
@@ -268,6 +271,8 @@ void RunMainLoop() {
   if (QuitRequest == QuitEnded) return;
   RunExitSequence();
 }
+
+uint64_t CyclesEmulated() { return Machine.TotalCycles + CyclesSetBack; }
 
 void RunExitSequence() {
   if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) SaveBatteryRam();

@@ -15,15 +15,20 @@ extern uint64_t OsdExpiry;           // TotalCycles mark at which OsdMessage is 
 extern uint64_t CloseKeyCheckMark;   // TotalCycles mark of the next look into the key buffer
 extern double LastFpsUpdate;         // host seconds
 extern uint64_t FpsClockMark;        // TotalCycles mark of the next look at the host clock; 0 at start
+extern uint64_t CyclesSetBack;       // what resets and loaded states took off TotalCycles, summed (modulo 2^64)
 
 // Runs turns until a quit request, then the exit sequence. Returns only with a host whose
 // exit returns.
 void RunMainLoop();
-// One turn: instruction, serial, input poll when due, joypad, interrupt, FPS line, notice
-// ageing, close key. False when the loop is to end (a quit request, or the program ended).
+// One turn: instruction, serial, input poll when due (with a look at the host's quit request),
+// joypad, interrupt, FPS line, notice ageing, close key. False when the loop is to end (a quit
+// request, or the program ended).
 bool RunTurn();
 // One input poll: joysticks, function keys on release, buttons, auto-fire; then pause and
 // fast-forward (frontend/comforts.h).
 void PollInput();
 // Saves battery RAM and hiscores, empties the keyboard buffer and ends with exit code 0.
 void RunExitSequence();
+// The cycles emulated since start, across resets and loaded states (not across the speed
+// limiter's restart after the host clock went back), for tools that report them.
+uint64_t CyclesEmulated();

@@ -17,11 +17,16 @@ void ResetHostFileFaults() { HostFileFaults = HostFileFaultState(); }
 
 namespace {
 
-// Names built by the emulator use "\" between directories.
+// The names the program builds itself are the current directory followed by "\" and its own
+// names, with "\" between them (its "\battmem\" directory); only those separators are mapped.
+// The current directory's name and every other path (what the user typed) are used as they
+// are, so that a "\" in them stays part of a name, as the platform has it.
 std::string NativePath(const std::string& path) {
+  const std::string ownNames = HostCurrentDirectory() + "\\";
+  if (path.compare(0, ownNames.size(), ownNames) != 0) return path;
   std::string native = path;
-  for (char& c : native)
-    if (c == '\\') c = '/';
+  for (size_t i = ownNames.size() - 1; i < native.size(); i++)
+    if (native[i] == '\\') native[i] = '/';
   return native;
 }
 

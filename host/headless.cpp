@@ -170,6 +170,8 @@ void HostWaitEvents(uint32_t milliseconds) {
 
 double HostDisplayRate() { return Headless.DisplayRate; }
 
+bool HostQuitRequested() { return Headless.QuitRequested; }
+
 void HostExit(int code) {
   if (Headless.Exited) return;  // the first end counts
   Headless.Exited = true;

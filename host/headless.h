@@ -54,6 +54,7 @@ struct HeadlessHostState {
   void (*OnEventWait)() = nullptr;     // called at every HostWaitEvents, after the clock moved
 
   // Program end
+  bool QuitRequested = false;     // HostQuitRequested's answer: the window closed, a signal
   bool Exited = false;
   int ExitCode = -1;
 };

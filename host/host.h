@@ -1,7 +1,9 @@
 // The platform layer: every service the emulator asks of the machine it runs on.
 // Two implementations exist, chosen at link time: the SDL2 desktop host and the
 // headless host used by tests and tools (see host/headless.h for its controls).
-// File paths may use "\" as a separator; the host maps it to the native one.
+// The names the program builds for its own files are the current directory, "\" and its own
+// names with "\" between them; the host maps those separators to the native one. The current
+// directory's name and paths given by the user are taken as they are.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -102,6 +104,9 @@ void HostWaitEvents(uint32_t milliseconds);
 double HostDisplayRate();
 
 // ---- Program ----------------------------------------------------------------------
+// Whether the program was asked to end from outside the emulated keyboard: the window was
+// closed, or SIGINT or SIGTERM arrived. Stays true once set.
+bool HostQuitRequested();
 // Ends the program with an exit code. The desktop host never returns from it; the headless
 // host records the code and returns, and callers then unwind without further effect.
 void HostExit(int code);

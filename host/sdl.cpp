@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -108,6 +109,19 @@ struct SdlHostState {
 };
 SdlHostState Sdl;
 
+// Set by a closed window and by SIGINT and SIGTERM, whose handlers are installed at program
+// start; SDL leaves handlers that are already there in place.
+volatile std::sig_atomic_t QuitSignalled = 0;
+
+void OnQuitSignal(int) { QuitSignalled = 1; }
+
+bool CatchQuitSignals() {
+  std::signal(SIGINT, OnQuitSignal);
+  std::signal(SIGTERM, OnQuitSignal);
+  return true;
+}
+const bool QuitSignalsCaught = CatchQuitSignals();
+
 // The colours an indexed mode starts with, before the program sets its own: the sixteen
 // standard colours of a PC display, the rest black. A message shown before the program sets
 // its palette entries (a faulty palette file) is then drawn in cyan on black, not black on
@@ -155,7 +169,7 @@ bool IsShiftOrLock(uint8_t code) {
 }
 
 void PushKey(int key) {
-  // A close request always gets in, so that closing the window is never lost.
+  // Alt+F4 always gets in, so that closing with the keyboard is never lost.
   if (Sdl.KeyBuffer.size() < KeyBufferCapacity || key == HostExtendedKey(AltF4Code)) Sdl.KeyBuffer.push_back(key);
 }
 
@@ -206,8 +220,8 @@ void RenderScreen();
 
 void HandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:  // the window was closed (or the program asked to stop)
-      PushKey(HostExtendedKey(AltF4Code));
+    case SDL_QUIT:  // the window was closed
+      QuitSignalled = 1;
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -636,6 +650,11 @@ double HostDisplayRate() {
 }
 
 // ---- Program ----------------------------------------------------------------------
+
+bool HostQuitRequested() {
+  PumpEventsSoon();
+  return QuitSignalled != 0;
+}
 
 void HostExit(int code) {
   CloseScreen();

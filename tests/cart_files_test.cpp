@@ -2,6 +2,7 @@
 // the hiscore groups with their guard entries, and writes that fail before the rename.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "cart/battery.h"
@@ -9,9 +10,11 @@
 #include "cart/rom.h"
 #include "core/bus.h"
 #include "core/machine.h"
+#include "core/savestate.h"
 #include "host/host.h"
 #include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"
+#include "video/message.h"
 
 namespace {
 
@@ -69,6 +72,26 @@ TEST_F(FilesTest, DirectoryExists) {
   EXPECT_FALSE(DirectoryExists("file\\"));
   EXPECT_FALSE(DirectoryExists("missing\\"));
   EXPECT_FALSE(DirectoryExists(""));
+}
+
+// A "\" in the name of the current directory is part of that name: the saves go into the
+// battmem directory inside it, and come back from there.
+TEST_F(FilesTest, ACurrentDirectoryWithABackslashInItsName) {
+  std::filesystem::create_directory("a\\b");
+  std::filesystem::current_path("a\\b");
+  InstallCart(TestCart(0x8000, 0x03, 0x00, 0x02).Build());  // MBC1 + RAM + battery, 8 KB
+  Machine.CartRam[0xA000] = 0x5A;
+  SaveBatteryRam();
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08X", unsigned(RomCrc32));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::string("battmem/") + crc + ".ram"));
+  EXPECT_FALSE(std::filesystem::exists("../a"));
+  Machine.CartRam[0xA000] = 0;
+  LoadBatteryRam();
+  EXPECT_EQ(Machine.CartRam[0xA000], 0x5A);
+  SaveState();
+  EXPECT_EQ(OsdMessage, "GAME SAVED");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::string("battmem/") + crc + ".sav"));
 }
 
 // ---- Battery RAM ------------------------------------------------------------------

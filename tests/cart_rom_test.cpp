@@ -120,12 +120,23 @@ TEST_F(LoadRomTest, FileNameIsTheBareName) {
     LoadRom(c.Path);
     EXPECT_EQ(RomFileName, c.Name) << c.Path;
   }
-  // The file itself is opened with the whole path, "\" included.
+  // The file itself is opened with the whole path as typed: a "\" is part of a name, as on
+  // the platform.
   std::filesystem::create_directory("sub");
   std::vector<uint8_t> image = TestCart().Build();
-  WriteImageFile("sub/game.gb", image);
+  WriteImageFile("sub\\game.gb", image);
   ExpectLoaded("sub\\game.gb", image);
   EXPECT_EQ(RomFileName, "game.gb");
+}
+
+TEST_F(LoadRomTest, PathsAreTakenAsTyped) {
+  std::vector<uint8_t> image = TestCart().Build();
+  WriteImageFile("a\\b.gb", image);
+  ExpectLoaded("a\\b.gb", image);
+  std::filesystem::create_directory("dir");
+  WriteImageFile("dir/file.gb", image);
+  ExpectLoaded("dir/file.gb", image);
+  ExpectRefused("dir\\file.gb", Missing);
 }
 
 TEST(Crc32Test, StandardCheckValue) {

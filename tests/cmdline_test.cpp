@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "cart/rom.h"
 #include "core/lcd.h"
 #include "core/machine.h"
@@ -204,6 +206,37 @@ TEST_F(StartUpTest, FaultyCommandLinesShowTheUsageTextAndEnd) {
     EXPECT_EQ(Headless.KeyWaitsAnswered, 1u);
   }
   EXPECT_STREQ(UsageText, "\n  *** LUMO V0.11 ***\n\nUSAGE: LUMO FILE.GB\n\nSEE LUMO.TXT FOR DETAILED INSTRUCTIONS.");
+}
+
+// --help, -h and --version answer on the console and end with code 0 before any screen is
+// opened; a file of that name is a ROM as any other.
+TEST_F(StartUpTest, HelpAndVersionAnswerOnTheConsole) {
+  const Args lines[] = {{"--help"}, {"-h"}, {"--version"}, {"--help", "game.gb"}};
+  for (const Args& arguments : lines) {
+    ResetFrontEndForTest();
+    RunProgram(arguments);
+    EXPECT_TRUE(Headless.Exited) << arguments[0];
+    EXPECT_EQ(Headless.ExitCode, 0);
+    EXPECT_EQ(QuitRequest, QuitEnded);
+    EXPECT_EQ(Headless.Width, 0u) << "no screen";
+    EXPECT_EQ(Headless.KeyWaitsAnswered, 0u);
+    EXPECT_EQ(LastStopMessage, "");
+    ASSERT_EQ(Headless.ConsoleLines.size(), 1u);
+    if (arguments[0] == "--version")
+      EXPECT_TRUE(std::regex_match(Headless.ConsoleLines[0], std::regex("lumo [0-9]+\\.[0-9]+"))) << Headless.ConsoleLines[0];
+    else
+      EXPECT_EQ(Headless.ConsoleLines[0], UsageText);
+  }
+  for (const char* word : {"--HELP", "-H", "--versions", "help"}) {
+    ResetFrontEndForTest();
+    RunProgram({word});
+    EXPECT_NE(LastStopMessage.find("DOESN'T EXIST"), std::string::npos) << word << ": taken as the ROM path";
+  }
+  WriteImageFile("--version", {});
+  ResetFrontEndForTest();
+  RunProgram({"--version"});
+  EXPECT_EQ(LastStopMessage, "ERROR: THE FILE IS TOO SMALL TO BE A VALID GAMEBOY ROM!");
+  EXPECT_TRUE(Headless.ConsoleLines.empty());
 }
 
 TEST_F(StartUpTest, ARefusedDepthOpensA32BitScreenForTheUsageText) {

@@ -338,6 +338,24 @@ std::vector<uint8_t> LyWriteProgram() {
   return cart.Build();
 }
 
+// Code running in the I/O registers: a HALT at 0xFF05, which is TIMA. The timer counts the
+// opcode on while the processor waits, so that after a few steps the fetch finds another
+// instruction (LD (HL),A, LD A,r, ADD A,r...). That instruction runs, then TMA (JP) and TAC
+// with the unused 0xFF08 (its address, 0x0006) lead back to the ROM, which sends A over the
+// link port, puts the HALT back into TIMA and jumps to it again. Nothing is enabled in IE.
+std::vector<uint8_t> HaltInTimaProgram() {
+  TestCart cart;
+  cart.LdSp(0xDFF0).LdHl(0xC100);
+  cart.Emit({0xAF, 0xE0, RegIeLow});  // XOR A; LDH (IE),A
+  cart.LdA(0xC3).Emit({0xE0, 0x06});  // TMA: JP a16
+  cart.LdA(0x06).Emit({0xE0, 0x07});  // TAC: on, 64 cycles; the low byte of the JP's target
+  cart.Ei().Jp(0x0006);
+  cart.At(0x0006).Emit({0xE0, 0x01, 0x3E, 0x81, 0xE0, 0x02});  // LDH (SB),A; LD A,0x81; LDH (SC),A
+  cart.LdA(0x76).Emit({0xE0, 0x05});                            // LDH (TIMA),A: HALT
+  cart.Jp(0xFF05);
+  return cart.Build();
+}
+
 class HaltBatchTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -365,6 +383,8 @@ TEST_F(HaltBatchTest, AHaltThatWaitsForGood) { ExpectSameRuns(ForeverProgram());
 TEST_F(HaltBatchTest, WaitingInASwitchableBank) { ExpectSameRuns(BankedProgram()); }
 
 TEST_F(HaltBatchTest, LyWritesAndNoticesThatExpireWhileWaiting) { ExpectSameRuns(LyWriteProgram()); }
+
+TEST_F(HaltBatchTest, AHaltInTheTimerCounter) { ExpectSameRuns(HaltInTimaProgram()); }
 
 // The batches are there: with them, the waiting cartridge runs in far fewer turns.
 TEST_F(HaltBatchTest, BatchesReplaceMostTurns) {

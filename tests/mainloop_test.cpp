@@ -127,6 +127,29 @@ TEST_F(MainLoopTest, ResetPausesAndRestartsTheGameAndMovesTheMarksAlong) {
   EXPECT_EQ(TurboMark[1], 0u);
 }
 
+// The cycles emulated go on by each turn's instruction also in the turns whose poll saves,
+// loads (TotalCycles goes forward and back) or resets.
+TEST_F(MainLoopTest, CyclesEmulatedCountEveryTurnAcrossLoadsAndResets) {
+  ScopedTempDir dir;
+  const std::pair<uint8_t, uint64_t> presses[] = {{KeyF5, 1000000}, {KeyF7, 3000000}, {KeyF7, 3500000}, {KeyF10, 4000000}};
+  uint64_t counted = 0, jumps = 0;
+  for (const auto& [key, at] : presses) {
+    Hold(key);
+    for (int phase = 0; phase < 2; phase++) {
+      const uint64_t end = phase == 0 ? at : counted + 2 * InputPollCycles;
+      while (counted < end) {
+        const uint64_t total = Machine.TotalCycles;
+        ASSERT_TRUE(RunTurn());
+        if (Machine.TotalCycles != total + Machine.StepCycles) jumps++;
+        counted += Machine.StepCycles;
+        ASSERT_EQ(CyclesEmulated(), counted);
+      }
+      Hold(key, false);
+    }
+  }
+  EXPECT_EQ(jumps, 3u) << "two loads and a reset";
+}
+
 TEST_F(MainLoopTest, LatchesUseTheirBytesAndFunctionsActInSlotOrder) {
   for (uint8_t key : {KeyF1, KeyF2, KeyF5, KeyF7, KeyF8, KeyF9, KeyF10, KeyEsc}) Hold(key);
   Poll();
@@ -415,6 +438,34 @@ TEST_F(ExitPathTest, AltF4SavesBatteryRam) {
   EXPECT_EQ(QuitRequest, QuitCloseKey);
   EXPECT_EQ(Headless.ExitCode, 0);
   EXPECT_TRUE(BatteryFileSaved());
+}
+
+// A closed window, SIGINT or SIGTERM: the program ends at the end of the turn whose input poll
+// learns of it, through the exit sequence, without waiting for the typed keys ahead of it.
+TEST_F(ExitPathTest, AHostQuitRequestEndsTheProgramAtOnceAndSaves) {
+  REQUIRE_EXIT_PATH_PARTS();
+  Install({0x18, 0xFE});
+  Headless.KeyBuffer.assign(20, 'x');
+  ASSERT_TRUE(RunTurnsTo(1000000));
+  Headless.QuitRequested = true;
+  const uint64_t asked = Machine.TotalCycles;
+  RunMainLoop();
+  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_LE(Machine.TotalCycles, asked + InputPollCycles + 16) << "ended at the next poll";
+  EXPECT_TRUE(Headless.Exited);
+  EXPECT_EQ(Headless.ExitCode, 0);
+  EXPECT_TRUE(BatteryFileSaved());
+  EXPECT_TRUE(Headless.KeyBuffer.empty());
+}
+
+// The waits for a key on a message screen end on it too.
+TEST_F(ExitPathTest, AHostQuitRequestEndsTheWaitsForAKey) {
+  Headless.AnswerKeyWaits = false;
+  Headless.QuitRequested = true;
+  StopEmulation("GOT A STOP INSTRUCTION AT 0150");
+  EXPECT_EQ(QuitRequest, QuitExit);
+  FatalStop("FATAL ERROR: STACK OVERFLOW!", 0);
+  EXPECT_TRUE(Headless.Exited);
 }
 
 TEST_F(ExitPathTest, UnknownOpcodeSavesBatteryRam) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "host/host.h"
@@ -40,6 +43,18 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+// The number of frames in the runner's summary line; -1 without one.
+long long FramesRun(const std::string& output) {
+  size_t at = output.rfind("frames ");
+  return at == std::string::npos ? -1 : std::atoll(output.c_str() + at + 7);
+}
+
+// The number of cycles in the runner's summary line; -1 without one.
+long long CyclesRun(const std::string& output) {
+  size_t at = output.rfind("cycles ");
+  return at == std::string::npos ? -1 : std::atoll(output.c_str() + at + 7);
+}
+
 // LDH (SB),A then LDH (SC),A with 0x81: one byte sent with the internal clock.
 void SendA(TestCart& cart) { cart.Emit({0xE0, 0x01, 0x3E, 0x81, 0xE0, 0x02}); }
 
@@ -61,7 +76,8 @@ TEST_F(RunnerTest, CapturesWhatTheGameSendsOverTheLinkPort) {
   RunResult run = RunRunner("--frames 3 --serial out.bin -- serial.gb");
   EXPECT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(ReadText("out.bin"), "HELLO");
-  EXPECT_NE(run.Output.find("frames 3, cycles 210672,"), std::string::npos) << run.Output;
+  EXPECT_EQ(FramesRun(run.Output), 3) << run.Output;
+  EXPECT_EQ(CyclesRun(run.Output), 206112) << "up to the third V-blank start\n" << run.Output;
 }
 
 TEST_F(RunnerTest, ScriptPressesAKeyAtItsFrame) {
@@ -94,6 +110,18 @@ TEST_F(RunnerTest, BadScriptLinesAndOptionsAreRefused) {
   EXPECT_NE(option.Output.find("--frames takes a whole number"), std::string::npos) << option.Output;
 }
 
+TEST_F(RunnerTest, HelpAndVersion) {
+  RunResult help = RunRunner("--help");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_EQ(help.Output.rfind("usage: lumo-headless", 0), 0u) << help.Output;
+  RunResult version = RunRunner("--version");
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(std::regex_match(version.Output, std::regex("lumo-headless [0-9]+\\.[0-9]+\n"))) << version.Output;
+  RunResult lumo = RunRunner("-- --version");
+  EXPECT_EQ(lumo.ExitCode, 0);
+  EXPECT_EQ(lumo.Output.rfind("lumo ", 0), 0u) << "the program's own answer\n" << lumo.Output;
+}
+
 TEST_F(RunnerTest, StopMessagesGoToStandardErrorWithTheProgramsExitCode) {
   TestCart cart;
   cart.Emit({0x31, 0xFE, 0xFF, 0xC9});  // LD SP,0xFFFE; RET: stack overflow, exit code 0
@@ -112,6 +140,54 @@ TEST_F(RunnerTest, StopMessagesGoToStandardErrorWithTheProgramsExitCode) {
   RunResult missing = RunRunner("-- missing.gb");
   EXPECT_EQ(missing.ExitCode, 0);
   EXPECT_NE(missing.Output.find("ERROR: THE SPECIFIED ROM FILE DOESN'T EXISTS!"), std::string::npos);
+}
+
+// A state saved while another function key is held carries no pending action of that key:
+// the load key held at the save does not make the state load itself again at every poll (which
+// would leave the program deaf to every function key), nor does the quit key end the program
+// at a later load.
+TEST_F(RunnerTest, ALoadedStateCarriesNoPendingFunctionKey) {
+  const std::string demo = LUMO_DEMO_CARTRIDGE;
+  std::ofstream("load_held.txt") << "20 kb.f7 down\n22 kb.f5 down\n25 kb.f5 up\n30 kb.f7 up\n60 kb.esc down\n66 kb.esc up\n";
+  RunResult loaded = RunRunner("--frames 300 --input load_held.txt -- " + demo);
+  EXPECT_EQ(loaded.ExitCode, 0) << loaded.Output;
+  EXPECT_TRUE(FramesRun(loaded.Output) >= 66 && FramesRun(loaded.Output) <= 70) << "Esc ends the run\n" << loaded.Output;
+
+  std::ofstream("quit_held.txt") << "20 kb.esc down\n22 kb.f5 down\n25 kb.f5 up\n40 kb.esc up\n";
+  RunResult saved = RunRunner("--frames 300 --input quit_held.txt -- " + demo);
+  EXPECT_TRUE(FramesRun(saved.Output) >= 40 && FramesRun(saved.Output) <= 44) << saved.Output;
+  std::ofstream("load.txt") << "10 kb.f7 down\n12 kb.f7 up\n";
+  RunResult later = RunRunner("--frames 60 --input load.txt -- " + demo);
+  EXPECT_EQ(FramesRun(later.Output), 60) << "the load does not quit\n" << later.Output;
+}
+
+// The summary counts the cycles actually run: also in a run that ends before its first frame.
+TEST_F(RunnerTest, TheSummaryCountsTheCyclesRun) {
+  TestCart cart;
+  cart.Nop().Nop().Emit({0x10, 0x00});  // STOP
+  WriteImageFile("stop.gb", cart.Build());
+  RunResult stop = RunRunner("-- stop.gb");
+  EXPECT_EQ(FramesRun(stop.Output), 0) << stop.Output;
+  EXPECT_GT(CyclesRun(stop.Output), 0) << stop.Output;
+  EXPECT_LT(CyclesRun(stop.Output), 100) << stop.Output;
+}
+
+// The runner's clock moves on with emulated time, so that screenshots taken one after the
+// other are named after their own moments and none replaces another.
+TEST_F(RunnerTest, ScreenshotsOfOneRunGetNamesOfTheirOwn) {
+  for (const char* limit : {"", "--nospeedlimit "}) {
+    ScopedTempDir run;
+    std::ofstream("shots.txt") << "10 kb.f9 down\n12 kb.f9 up\n200 kb.f9 down\n202 kb.f9 up\n";
+    RunResult shots = RunRunner("--frames 220 --input shots.txt -- " + std::string(limit) + LUMO_DEMO_CARTRIDGE);
+    ASSERT_EQ(shots.ExitCode, 0) << shots.Output;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      if (entry.path().extension() == ".pcx") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u) << limit << shots.Output;
+    EXPECT_EQ(names[0], "demo_2008-03-07_090502.pcx");
+    EXPECT_EQ(names[1], "demo_2008-03-07_090505.pcx") << "frame 202 is 3.4 s into the run";
+  }
 }
 
 TEST_F(RunnerTest, FinalPictureOfTheDemoCartridge) {

@@ -8,6 +8,8 @@
 
 #include "cart/battery.h"
 #include "cart/rom.h"
+#include "core/bus.h"
+#include "core/cpu.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
@@ -208,6 +210,59 @@ TEST_P(StateFileTest, SaveCreatesTheDirectoryAndLoadRestoresTheMachine) {
   ExpectStoredFieldsEqual(Machine, *saved, R());
   // The limiter goes on from now, not from the time of the save.
   EXPECT_EQ(Machine.PaceReference, 4990.0);
+}
+
+// The flags that the processor compares with 1 act as 0 when a damaged or edited state file
+// holds another value in them: no start-up image, no HALT quirk, no waiting HALT, and a HALT
+// with interrupts disabled.
+TEST_P(StateFileTest, FlagsOtherThanOneActAsZero) {
+  MachineState& m = Machine;
+  struct Case {
+    const char* Name;
+    size_t Offset;                 // of the flag in the file
+    void (*Prepare)();             // the machine around the flag, before the save
+    bool (*ActsAsZero)();          // runs the loaded machine and judges it
+  };
+  const Case cases[] = {
+      {"BootImageMapped", 82390 + R(), [] {},
+       [] {
+         ResetMachine();
+         return RomImage[0] != StartupImage[0] && ReadByte(0x0000) == RomImage[0] && Machine.PC == 0x0100;
+       }},
+      {"HaltBug", 37, [] { Machine.PC = 0xC000, Machine.WorkRam[0] = 0x00; },  // NOP
+       [] {
+         CpuStep();
+         return Machine.PC == 0xC001;
+       }},
+      {"IME", 36, [] { Machine.PC = 0xC000, Machine.WorkRam[0] = 0x76; },  // HALT
+       [] {
+         CpuStep();
+         return Machine.Halted == 0 && Machine.HaltBug == 1 && Machine.PC == 0xC001;
+       }},
+      {"Halted", 38,
+       [] {
+         Machine.PC = 0xC000, Machine.SP = 0xD000, Machine.IME = 1;
+         RegIE() = IntVBlank, Machine.IoRegs[RegIF] = IntVBlank;
+       },
+       [] {
+         DispatchInterrupt();
+         return Machine.PC == 0x0040 && Machine.WorkRam[0x0FFE] == 0x00 && Machine.WorkRam[0x0FFF] == 0xC0;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (uint8_t stored : {2, 0x81, 0xFF}) {
+      m.IME = 0, m.HaltBug = 0, m.Halted = 0, m.BootImageMapped = 0;
+      c.Prepare();
+      SaveState();
+      std::vector<uint8_t> image;
+      ASSERT_TRUE(HostReadFile(ExpectedStateFile(), image, 1 << 20));
+      image.at(c.Offset) = stored;
+      ASSERT_TRUE(HostWriteFile(ExpectedStateFile(), image.data(), image.size()));
+      LoadState();
+      ASSERT_EQ(OsdMessage, "GAME LOADED");
+      EXPECT_TRUE(c.ActsAsZero()) << c.Name << " stored as " << int(stored);
+    }
+  }
 }
 
 TEST_P(StateFileTest, TheSecondSaveReplacesTheFirst) {

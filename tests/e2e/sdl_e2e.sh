@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Drives the desktop program from outside: without a display it must refuse the screen mode
 # on the text console; under a virtual X display it must show its usage text and end on a key,
-# and run a cartridge (when one is given and exists) until Alt+F4 ends it through its exit
-# sequence; in window mode the picture must follow resizes at a whole scale and F11 must switch
-# to full screen and back (the picture is read back with $E2E_PICTURE_BOX where it is set). Usage: sdl_e2e.sh LUMO ROM-MAKER [ROM...]: runs a cartridge written by ROM-MAKER
-# and every further ROM that exists.
+# and run a cartridge (when one is given and exists) until Alt+F4, SIGTERM or SIGINT ends it
+# through its exit sequence; in window mode the picture must follow resizes at a whole scale
+# and F11 must switch to full screen and back (the picture is read back with
+# $E2E_PICTURE_BOX where it is set). Usage: sdl_e2e.sh LUMO ROM-MAKER [ROM...]: runs a
+# cartridge written by ROM-MAKER and every further ROM that exists.
 set -u
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 lumo=$1
@@ -143,9 +144,33 @@ run_window_mode() {
   [ $rc -eq 0 ] || fail "exit code $rc after Alt+F4 while paused"
 }
 
+# SIGINT and SIGTERM end the program through its exit sequence within a moment, also with
+# typed keys waiting in the buffer ahead of any Alt+F4.
+run_until_signal() {
+  local rom=$1 signal=$2
+  echo "== $(basename "$rom") until SIG$signal"
+  (cd "$work" && exec "$lumo" --showfps "$rom") &
+  pid=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lumo - [0-9]+ FPS$' 2>/dev/null | head -1)
+  [ -n "$window" ] || fail "the main loop did not start"
+  xdotool key --window "$window" --delay 5 a b c d e f g h i j k l m n o p >/dev/null 2>&1
+  kill -"$signal" $pid
+  for _ in $(seq 40); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 $pid 2>/dev/null && fail "the program did not end within 4 s of SIG$signal"
+  wait $pid
+  rc=$?
+  pid=""
+  [ $rc -eq 0 ] || fail "exit code $rc after SIG$signal"
+}
+
 "$maker" "$work/e2e.gb" || fail "could not write the test cartridge"
 run_until_alt_f4 "$work/e2e.gb"
 run_window_mode "$work/e2e.gb"
+run_until_signal "$work/e2e.gb" TERM
+run_until_signal "$work/e2e.gb" INT
 for rom in "$@"; do
   if [ -f "$rom" ]; then
     run_until_alt_f4 "$rom"

@@ -113,6 +113,7 @@ void ResetSettingsForTest() {
   LastFpsUpdate = 0;
   FpsClockMark = 0;
   ResetComforts();
+  CyclesSetBack = 0;
 }
 
 void InstallCart(const std::vector<uint8_t>& image) {

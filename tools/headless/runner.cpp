@@ -1,16 +1,22 @@
 // lumo-headless: runs a cartridge without a window, through the real command line, start-up
 // sequence and main loop, for a number of frames, with scripted input; writes the final
-// picture and the bytes the game sent over the link port.
+// picture and the bytes the game sent over the link port, and prints the program's console
+// lines.
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/machine.h"
 #include "core/stop.h"
 #include "frontend/cmdline.h"
+#include "frontend/mainloop.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tools/headless/script.h"
@@ -40,7 +46,29 @@ void ApplyDueEvents() {
     ApplyScriptEvent(Script[NextEvent++]);
 }
 
+// Without --realtime the runner's clock is emulated time: at every frame start the test clock
+// is brought up to its start value plus the cycles emulated so far (sleeps may have moved it
+// further), and the local date and time move on with it from the headless host's start date,
+// so that screenshots taken one after the other get the names of their own moments.
+double ClockStart = 0;         // host seconds at start
+int DateTimeStart[6] = {};     // year, month, day, hour, minute, second at start
+
+void FollowEmulatedTime() {
+  if (Options.Realtime) return;
+  const double emulated = ClockStart + double(CyclesEmulated()) / CyclesPerSecond;
+  if (Headless.ClockSeconds < emulated) Headless.ClockSeconds = emulated;
+  std::tm date{};
+  date.tm_year = DateTimeStart[0] - 1900, date.tm_mon = DateTimeStart[1] - 1, date.tm_mday = DateTimeStart[2];
+  date.tm_hour = DateTimeStart[3], date.tm_min = DateTimeStart[4];
+  date.tm_sec = DateTimeStart[5] + int(Headless.ClockSeconds - ClockStart);
+  const std::time_t moment = timegm(&date);  // also carries the seconds over into the other fields
+  if (!gmtime_r(&moment, &date)) return;
+  const int now[6] = {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_hour, date.tm_min, date.tm_sec};
+  std::copy(std::begin(now), std::end(now), Headless.DateTime);
+}
+
 void OnFrameStart() {
+  FollowEmulatedTime();
   ApplyDueEvents();
   if (Options.Frames != 0 && Headless.FramesStarted >= Options.Frames && QuitRequest == QuitNone)
     QuitRequest = QuitExit;
@@ -50,6 +78,9 @@ bool Fail(const std::string& message) {
   std::fprintf(stderr, "lumo-headless: %s\n", message.c_str());
   return false;
 }
+
+// --help, -h and --version before "--" answer on standard output; the run is then skipped.
+bool AnsweredOnly = false;
 
 bool ParseRunnerOptions(int argc, char** argv) {
   int i = 1;
@@ -78,6 +109,14 @@ bool ParseRunnerOptions(int argc, char** argv) {
       if (!value(Options.SerialFile)) return false;
     } else if (option == "--realtime") {
       Options.Realtime = true;
+    } else if (option == "--help" || option == "-h") {
+      std::fputs(RunnerUsage, stdout);
+      AnsweredOnly = true;
+      return true;
+    } else if (option == "--version") {
+      std::printf("lumo-headless %s\n", LUMO_VERSION);
+      AnsweredOnly = true;
+      return true;
     } else {
       return Fail("unknown option '" + option + "' (the lumo options and the ROM come after --)");
     }
@@ -156,8 +195,11 @@ int main(int argc, char** argv) {
     std::fputs(RunnerUsage, stderr);
     return 2;
   }
+  if (AnsweredOnly) return 0;
   ResetHeadlessHost();
   Headless.RealClock = Options.Realtime;
+  ClockStart = Headless.ClockSeconds;
+  std::copy(std::begin(Headless.DateTime), std::end(Headless.DateTime), DateTimeStart);
   Headless.RecordSerial = !Options.SerialFile.empty();
   if (!LoadScript()) return 2;
   ApplyDueEvents();
@@ -167,11 +209,12 @@ int main(int argc, char** argv) {
   RunProgram(Options.LumoArguments);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+  for (const std::string& line : Headless.ConsoleLines) std::printf("%s\n", line.c_str());
   if (!LastStopMessage.empty()) std::fprintf(stderr, "%s\n", LastStopMessage.c_str());
   WriteOutputs();
 
-  uint64_t cycles = Headless.FramesStarted * uint64_t(70224);
-  double speed = seconds > 0 ? cycles / 4194304.0 / seconds : 0;
+  const uint64_t cycles = CyclesEmulated();
+  double speed = seconds > 0 ? double(cycles) / CyclesPerSecond / seconds : 0;
   std::printf("frames %llu, cycles %llu, host seconds %.3f, speed %.1fx real time\n",
               (unsigned long long)Headless.FramesStarted, (unsigned long long)cycles, seconds, speed);
   return Headless.Exited ? Headless.ExitCode : 0;

@@ -23,9 +23,7 @@ bool ParseFrame(const std::string& word, uint64_t& frame) {
   return true;
 }
 
-}  // namespace
-
-bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error) {
+bool ParseScriptLines(const std::string& text, std::vector<ScriptEvent>& events, std::string& error) {
   events.clear();
   std::istringstream lines(text);
   std::string line;
@@ -62,6 +60,17 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events,
   std::stable_sort(events.begin(), events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.Frame < b.Frame; });
   return true;
+}
+
+}  // namespace
+
+// The names are parsed as the command line parses them, which marks a named joystick as
+// used; a script must not change what the program reads, so the marks are put back.
+bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error) {
+  const uint8_t joystick1Used = Joystick1Used, joystick2Used = Joystick2Used;
+  const bool parsed = ParseScriptLines(text, events, error);
+  Joystick1Used = joystick1Used, Joystick2Used = joystick2Used;
+  return parsed;
 }
 
 void ApplyScriptEvent(const ScriptEvent& event) {
