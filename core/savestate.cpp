@@ -139,5 +139,6 @@ void LoadState() {
     return;
   }
   Machine.PaceReference = HostClockSeconds() - double(Machine.TotalCycles) / CyclesPerSecond;
+  CartRamStored = 1;  // the state brought its own cartridge RAM
   OsdMessage = "GAME LOADED";
 }

@@ -248,6 +248,7 @@ bool RunTurn() {
     HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
     PollInput();
     if (QuitRequest == QuitEnded) return false;
+    CheckBatteryRam();
   }
   ComposeJoypad();
   DispatchInterrupt();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "cart/battery.h"
 #include "cart/mbc.h"
 #include "cart/rom.h"
 #include "core/interrupts.h"
@@ -64,6 +65,7 @@ void ResetEmulatorForTest() {
   InitMachineState();
   ResetHeadlessHost();
   ResetHostFileFaults();
+  StopBatteryTracking();
   QuitRequest = QuitNone;
   LastStopMessage.clear();
   OsdMessage.clear();
