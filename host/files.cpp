@@ -10,20 +10,20 @@
 
 #include "host/file_faults.h"
 #include "host/host.h"
+#include "host/native_path.h"
 
 HostFileFaultState HostFileFaults;
 
 void ResetHostFileFaults() { HostFileFaults = HostFileFaultState(); }
 
-namespace {
-
-// Names built by the emulator use "\" between directories.
 std::string NativePath(const std::string& path) {
   std::string native = path;
   for (char& c : native)
     if (c == '\\') c = '/';
   return native;
 }
+
+namespace {
 
 // Takes up to want bytes from a fault budget; returns how many may pass (want when unlimited).
 size_t TakeFromBudget(int64_t& budget, size_t want) {

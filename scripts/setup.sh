@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libpng-dev xvfb xdotool)
+# libzip opens zipped ROMs.
+packages+=(libzip-dev)
 packages+=("$@")
 
 missing=()
