@@ -48,3 +48,6 @@ void StopBatteryTracking();
 // keeps everything in memory, shows one notice until a write succeeds again, and is tried
 // again BatteryLongestCycles later.
 void CheckBatteryRam();
+// Writes at once what CheckBatteryRam would write later (for a pause, or the window losing
+// the focus): nothing when no store is waiting.
+void WriteUnsavedBatteryRam();

@@ -33,6 +33,27 @@ void StopBatteryTracking() {
   BatteryOnDisk.clear();
 }
 
+namespace {
+
+// Writes the RAM when it differs from the file; the failure notice once per run of failures.
+void WriteIfChanged() {
+  const uint8_t* ram = Machine.CartRam + CartRamFileStart;
+  if (BatteryOnDisk.size() == BatteryRamBytes() && std::equal(BatteryOnDisk.begin(), BatteryOnDisk.end(), ram)) {
+    BatteryUnsaved = 0, BatteryWriteFailed = 0;  // stores that put back what the file holds
+    return;
+  }
+  if (WriteBatteryRamFile()) {
+    BatteryOnDisk.assign(ram, ram + BatteryRamBytes());
+    BatteryUnsaved = 0, BatteryWriteFailed = 0;
+    return;
+  }
+  BatteryUnsavedFor = 0;
+  if (!BatteryWriteFailed) OsdMessage = "SAVING BATTERY RAM FAILED!";
+  BatteryWriteFailed = 1;
+}
+
+}  // namespace
+
 void CheckBatteryRam() {
   if (!BatteryTracking) return;
   // A reset or a loaded state moves TotalCycles back: that check counts no time.
@@ -51,18 +72,14 @@ void CheckBatteryRam() {
   // After a failed write only the longest time brings the next try, not every quiet spell.
   const bool quiet = !BatteryWriteFailed && BatteryQuietFor >= BatteryQuietCycles;
   if (!quiet && BatteryUnsavedFor < BatteryLongestCycles) return;
+  WriteIfChanged();
+}
 
-  const uint8_t* ram = Machine.CartRam + CartRamFileStart;
-  if (BatteryOnDisk.size() == BatteryRamBytes() && std::equal(BatteryOnDisk.begin(), BatteryOnDisk.end(), ram)) {
-    BatteryUnsaved = 0, BatteryWriteFailed = 0;  // stores that put back what the file holds
-    return;
+void WriteUnsavedBatteryRam() {
+  if (!BatteryTracking) return;
+  if (CartRamStored) {
+    CartRamStored = 0;
+    if (!BatteryUnsaved) BatteryUnsaved = 1, BatteryUnsavedFor = 0;
   }
-  if (WriteBatteryRamFile()) {
-    BatteryOnDisk.assign(ram, ram + BatteryRamBytes());
-    BatteryUnsaved = 0, BatteryWriteFailed = 0;
-    return;
-  }
-  BatteryUnsavedFor = 0;
-  if (!BatteryWriteFailed) OsdMessage = "SAVING BATTERY RAM FAILED!";
-  BatteryWriteFailed = 1;
+  if (BatteryUnsaved) WriteIfChanged();
 }

@@ -138,6 +138,20 @@ TEST_F(BatteryAutosaveTest, FailedWriteShowsOneNoticeAndIsTriedAgain) {
   EXPECT_EQ(OsdMessage, "");
 }
 
+// A pause can write at once what would be written two seconds later.
+TEST_F(BatteryAutosaveTest, UnsavedStoresWrittenOnRequest) {
+  Start(StoreOnceCart());
+  WriteUnsavedBatteryRam();
+  EXPECT_FALSE(RamFileThere()) << "nothing stored yet";
+  RunTo(Second / 2);
+  WriteUnsavedBatteryRam();
+  EXPECT_EQ(RamFile(), SignedRam());
+  HostFileFaults.WriteBudget = 0;
+  WriteUnsavedBatteryRam();
+  RunTo(Second * 3);
+  EXPECT_EQ(OsdMessage, "") << "written once: nothing is left to write";
+}
+
 // A loaded state brings its own cartridge RAM, which is then written like a store.
 TEST_F(BatteryAutosaveTest, LoadedStateCountsAsAStore) {
   Start(StoreOnceCart());
