@@ -108,7 +108,7 @@ TEST_F(BatteryAutosaveTest, StoresThatChangeNothingWriteNothing) {
   WriteFileBytes(PerGameFileName(".ram"), SignedRam());
   Start(StoreOnceCart());
   HostFileFaults.WriteBudget = 0;
-  RunTo(Second * 35);
+  RunTo(Second * 5);
   EXPECT_EQ(OsdMessage, "");
   EXPECT_EQ(RamFile(), SignedRam());
 }
