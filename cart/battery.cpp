@@ -7,18 +7,12 @@
 #include "core/machine.h"
 #include "host/host.h"
 
-namespace {
-
-constexpr uint32_t CartRamFileStart = 0xA000;  // file byte k is CartRam index 0xA000 + k
-
-// The RAM size as a byte count that fits CartRam from 0xA000 on; 0 when there is none.
+// The RAM size as a byte count that fits CartRam from 0xA000 on.
 size_t BatteryRamBytes() {
   if (Cart.CartRamSize <= 0) return 0;
   size_t size = size_t(Cart.CartRamSize);
   return size <= CartRamArraySize - CartRamFileStart ? size : 0;
 }
-
-}  // namespace
 
 std::string BatteryDirectory() { return HostCurrentDirectory() + "\\battmem\\"; }
 
@@ -38,18 +32,24 @@ bool DirectoryExists(std::string path) {
 void LoadBatteryRam() {
   std::string path = PerGameFileName(".ram");
   size_t size = BatteryRamBytes();
-  if (size == 0 || !HostFileExists(path)) return;
-  if (HostFileLength(path) != int64_t(size)) return;
+  if (size == 0) return;
   std::vector<uint8_t> data;
-  if (!HostReadFile(path, data, size) || data.size() != size) return;
-  for (size_t k = 0; k < size; k++) Machine.CartRam[CartRamFileStart + k] = data[k];
+  if (HostFileExists(path) && HostFileLength(path) == int64_t(size) && HostReadFile(path, data, size) &&
+      data.size() == size)
+    for (size_t k = 0; k < size; k++) Machine.CartRam[CartRamFileStart + k] = data[k];
+  StartBatteryTracking();
+}
+
+void SaveBatteryRam() {
+  if (BatteryRamBytes() == 0) return;
+  WriteBatteryRamFile();
 }
 
 // Written through a temporary file, so that a failed write keeps the previous file whole.
-void SaveBatteryRam() {
+bool WriteBatteryRamFile() {
   size_t size = BatteryRamBytes();
-  if (size == 0) return;
+  if (size == 0) return false;
   std::string directory = BatteryDirectory();
   if (!DirectoryExists(directory)) HostCreateDirectory(directory);
-  HostWriteFileAtomic(PerGameFileName(".ram"), Machine.CartRam + CartRamFileStart, size);
+  return HostWriteFileAtomic(PerGameFileName(".ram"), Machine.CartRam + CartRamFileStart, size);
 }

@@ -1,5 +1,6 @@
 // MBC1: five low bank bits at 0x2000, two high bits at 0x4000 that extend the ROM bank
 // (model 1) or select the RAM bank (model 2), the model at 0x6000.
+#include "cart/battery.h"
 #include "cart/mbc_kinds.h"
 #include "cart/rom.h"
 #include "core/bus.h"
@@ -48,6 +49,7 @@ void Mbc1Write(uint16_t address, uint8_t value) {
   }
   if (address >= 0xA000 && address <= 0xBFFF) {
     Mbc1RamCell(address) = value;
+    CartRamStored = 1;
     return;
   }
   SharedMbcWrite(address, value);

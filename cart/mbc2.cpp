@@ -1,4 +1,5 @@
 // MBC2: a 4-bit ROM bank at 0x2000 and 512 built-in 4-bit RAM cells at 0xA000-0xA1FF.
+#include "cart/battery.h"
 #include "cart/mbc_kinds.h"
 #include "cart/rom.h"
 #include "core/bus.h"
@@ -33,6 +34,7 @@ void Mbc2Write(uint16_t address, uint8_t value) {
   }
   if (address >= 0xA000 && address <= Mbc2RamEnd) {
     CartRamCell(0, address) = value & Mbc2CellMask;
+    CartRamStored = 1;
     return;
   }
   SharedMbcWrite(address, value);  // 0x4000-0x7FFF and 0xA200-0xBFFF land in shadow memory

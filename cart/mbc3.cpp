@@ -1,5 +1,6 @@
 // MBC3 without its clock: a 7-bit ROM bank at 0x2000 and a 2-bit RAM bank at 0x4000 (the
 // clock register numbers 0x08-0x0C select RAM banks 0-3 and 0).
+#include "cart/battery.h"
 #include "cart/mbc_kinds.h"
 #include "cart/rom.h"
 #include "core/bus.h"
@@ -23,6 +24,7 @@ void Mbc3Write(uint16_t address, uint8_t value) {
   }
   if (address >= 0xA000 && address <= 0xBFFF) {
     CartRamCell(m.RamBank, address) = value;
+    CartRamStored = 1;
     return;
   }
   SharedMbcWrite(address, value);  // 0x6000-0x7FFF lands in shadow memory

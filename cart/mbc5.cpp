@@ -1,5 +1,6 @@
 // MBC5: a 9-bit ROM bank (low eight bits at 0x2000, the ninth at 0x3000) that may select
 // bank 0, and a 4-bit RAM bank at 0x4000.
+#include "cart/battery.h"
 #include "cart/mbc_kinds.h"
 #include "cart/rom.h"
 #include "core/bus.h"
@@ -47,6 +48,7 @@ void Mbc5Write(uint16_t address, uint8_t value) {
   }
   if (address >= 0xA000 && address <= 0xBFFF) {
     CartRamCell(m.RamBank, address) = value;
+    CartRamStored = 1;
     return;
   }
   SharedMbcWrite(address, value);  // 0x6000-0x7FFF lands in shadow memory

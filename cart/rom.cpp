@@ -31,7 +31,29 @@ std::string BareFileName(const std::string& path) {
   return name;
 }
 
-// Stops with the size message when a length is outside the accepted range.
+bool LogoMatches(const std::vector<uint8_t>& image) {
+  for (uint32_t i = 0; i < sizeof CartridgeLogo; i++)
+    if (image[HeaderLogo + i] != CartridgeLogo[i]) return false;
+  return true;
+}
+
+// The image's CRC-32 and its checks, whether it came from a file or an archive.
+bool AcceptRomImage(std::vector<uint8_t>& image) {
+  if (!RomSizeAccepted(image.size())) return false;
+  RomImage = std::move(image);
+
+  RomCrc32 = ComputeCrc32(RomImage.data(), RomImage.size());
+  if (!LogoMatches(RomImage)) {
+    FatalStop("ERROR: THE FILE IS NOT A VALID GAMEBOY ROM!", 0);
+    return false;
+  }
+  if (CheckRomChecksums(uint32_t(RomImage.size())) != 0)
+    OsdMessage = "WARNING: CHECKSUM ERROR!\nTHIS ROM IS PROBABLY CORRUPTED.";
+  return true;
+}
+
+}  // namespace
+
 bool RomSizeAccepted(uint64_t length) {
   if (length < RomMinimumSize) {
     FatalStop("ERROR: THE FILE IS TOO SMALL TO BE A VALID GAMEBOY ROM!", 0);
@@ -43,14 +65,6 @@ bool RomSizeAccepted(uint64_t length) {
   }
   return true;
 }
-
-bool LogoMatches(const std::vector<uint8_t>& image) {
-  for (uint32_t i = 0; i < sizeof CartridgeLogo; i++)
-    if (image[HeaderLogo + i] != CartridgeLogo[i]) return false;
-  return true;
-}
-
-}  // namespace
 
 bool LoadRom(const std::string& path) {
   RomFileName = BareFileName(path);
@@ -64,26 +78,20 @@ bool LoadRom(const std::string& path) {
     FatalStop("ERROR: THE SPECIFIED ROM FILE COULD NOT BE OPENED!", 0);
     return false;
   }
+  std::vector<uint8_t> image;
+  if (IsZipArchive(path)) {
+    if (!ReadZippedRom(path, image)) return false;
+    return AcceptRomImage(image);
+  }
   if (!RomSizeAccepted(uint64_t(length))) return false;
 
   // One byte more than the limit is read, so that a file that grew since its length was
   // taken is still refused by size and never read whole.
-  std::vector<uint8_t> image;
   if (!HostReadFile(path, image, uint64_t(RomMaximumSize) + 1)) {
     FatalStop("ERROR: THE SPECIFIED ROM FILE COULD NOT BE OPENED!", 0);
     return false;
   }
-  if (!RomSizeAccepted(image.size())) return false;
-  RomImage = std::move(image);
-
-  RomCrc32 = ComputeCrc32(RomImage.data(), RomImage.size());
-  if (!LogoMatches(RomImage)) {
-    FatalStop("ERROR: THE FILE IS NOT A VALID GAMEBOY ROM!", 0);
-    return false;
-  }
-  if (CheckRomChecksums(uint32_t(RomImage.size())) != 0)
-    OsdMessage = "WARNING: CHECKSUM ERROR!\nTHIS ROM IS PROBABLY CORRUPTED.";
-  return true;
+  return AcceptRomImage(image);
 }
 
 uint8_t CheckRomChecksums(uint32_t length) {

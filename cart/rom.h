@@ -23,9 +23,9 @@ constexpr uint32_t HeaderGlobalChecksum = 0x014E;  // 2 bytes, high byte first
 // The logo bitmap every cartridge carries at 0x0104-0x0133.
 extern const uint8_t CartridgeLogo[48];
 
-extern std::vector<uint8_t> RomImage;  // the file's bytes; at least 16 KB once loaded
+extern std::vector<uint8_t> RomImage;  // the file's bytes (a zipped ROM's inflated bytes); at least 16 KB once loaded
 extern std::string RomFileName;        // the bare file name (the path as typed until LoadRom)
-extern uint32_t RomCrc32;              // CRC-32 of the whole file
+extern uint32_t RomCrc32;              // CRC-32 of RomImage
 
 enum MbcKindValue : int8_t { MbcNone = 0, Mbc1 = 1, Mbc2 = 2, Mbc3 = 3, Mbc5 = 5, MbcUnsupported = -1 };
 
@@ -46,8 +46,18 @@ extern CartridgeInfo Cart;
 // The ROM byte at an offset; 0xFF past the end of the file.
 inline uint8_t RomByte(uint32_t offset) { return offset < RomImage.size() ? RomImage[offset] : 0xFF; }
 
-// Reads and checks the ROM file. False when it stopped the program with a message.
+// Reads and checks the ROM file, or the ROM inside a zip archive. False when it stopped the
+// program with a message.
 bool LoadRom(const std::string& path);
+// Stops with the "too small" or "too big" message when a length is outside the accepted range.
+bool RomSizeAccepted(uint64_t length);
+// Whether the file begins as a zip archive does, whatever its name: "PK\3\4" (a first entry)
+// or "PK\5\6" (an empty archive).
+bool IsZipArchive(const std::string& path);
+// Inflates the ROM entry of a zip archive into image: the first file entry in archive order
+// named .gb, .gbc or .sgb (any case). Refused by its declared size before inflating, and when
+// it inflates past that size. False when it stopped the program with a message.
+bool ReadZippedRom(const std::string& path, std::vector<uint8_t>& image);
 uint32_t ComputeCrc32(const uint8_t* bytes, size_t length);
 // 0 both checksums right, 1 header checksum wrong, 2 low global byte wrong, 3 high byte only.
 uint8_t CheckRomChecksums(uint32_t length);

@@ -151,5 +151,6 @@ void LoadState() {
   }
   std::memcpy(Input.FunctionLatch, heldLatches, sizeof heldLatches);
   Machine.PaceReference = HostClockSeconds() - double(Machine.TotalCycles) / CyclesPerSecond;
+  CartRamStored = 1;  // the state brought its own cartridge RAM
   OsdMessage = "GAME LOADED";
 }

@@ -44,8 +44,8 @@ void FollowPauseKeyAndFocus() {
 bool Paused() { return PausedByHand || PausedByFocus; }
 
 // While paused the main loop's close-key check does not run: the typed keys are taken here
-// instead, and Alt+F4 (which is also how a closed window is reported) asks to quit; the other
-// keys are dropped, as that check would drop them.
+// instead, and Alt+F4 asks to quit, as do a closed window and SIGINT/SIGTERM; the other keys are
+// dropped, as that check would drop them.
 bool CloseAskedWhilePaused() {
   if (HostQuitRequested()) return true;
   for (int key = HostTakeKey(); key != HostNoKey; key = HostTakeKey())

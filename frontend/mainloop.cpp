@@ -254,6 +254,7 @@ bool RunTurn() {
     PollInput();
     if (QuitRequest == QuitEnded) return false;
     if (QuitRequest == QuitNone && HostQuitRequested()) QuitRequest = QuitCloseKey;
+    CheckBatteryRam();
   }
   ComposeJoypad();
   DispatchInterrupt();

@@ -10,12 +10,11 @@
 
 #include "host/file_faults.h"
 #include "host/host.h"
+#include "host/native_path.h"
 
 HostFileFaultState HostFileFaults;
 
 void ResetHostFileFaults() { HostFileFaults = HostFileFaultState(); }
-
-namespace {
 
 // The names the program builds itself are the current directory followed by "\" and its own
 // names, with "\" between them (its "\battmem\" directory); only those separators are mapped.
@@ -29,6 +28,8 @@ std::string NativePath(const std::string& path) {
     if (native[i] == '\\') native[i] = '/';
   return native;
 }
+
+namespace {
 
 // Takes up to want bytes from a fault budget; returns how many may pass (want when unlimited).
 size_t TakeFromBudget(int64_t& budget, size_t want) {

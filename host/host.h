@@ -72,6 +72,27 @@ bool HostWriteFile(const std::string& path, const uint8_t* data, size_t size);
 // Creates an empty file when none exists; leaves an existing one alone. False on failure.
 bool HostTouchFile(const std::string& path);
 
+// ---- Zip archives ----------------------------------------------------------------
+// A file entry of a zip archive.
+struct HostZipEntry {
+  std::string Name;     // the name as stored, directories included ("roms/game.gb")
+  uint64_t Index;       // the archive's own number of the entry
+  uint64_t Size;        // bytes it declares once inflated
+};
+enum HostZipResult : uint8_t {
+  HostZipWhole = 0,    // inflated to exactly the declared size, with the right CRC-32
+  HostZipDamaged = 1,  // the entry cannot be opened or inflated, is short, or its CRC-32 is wrong
+  HostZipLonger = 2,   // it inflates past the declared size
+};
+// The file entries of an archive in archive order, directories left out; false when the file
+// cannot be read as a zip archive.
+bool HostListZip(const std::string& path, std::vector<HostZipEntry>& entries);
+// Inflates an entry into data, which never grows past its declared size. Past it, inflating
+// goes on without keeping anything until countLimit bytes, so that inflated tells how far
+// an entry longer than it says runs (at most countLimit + one read).
+HostZipResult HostReadZipEntry(const std::string& path, const HostZipEntry& entry, std::vector<uint8_t>& data,
+                               uint64_t countLimit, uint64_t& inflated);
+
 // ---- Observers for tools -------------------------------------------------------------
 // Called at the start of every V-blank, rendered or skipped. The desktop host does nothing.
 void HostFrameStarted();

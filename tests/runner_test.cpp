@@ -12,9 +12,12 @@
 #include <regex>
 #include <sstream>
 
+#include "cart/rom.h"
 #include "host/host.h"
+#include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/video_image.h"
+#include "tests/support/zip_files.h"
 #include "video/render.h"
 
 namespace {
@@ -198,6 +201,27 @@ TEST_F(RunnerTest, FinalPictureOfTheDemoCartridge) {
   ASSERT_TRUE(DecodePcx(file, pixels));
   std::memcpy(LcdBuffer, pixels.data(), sizeof LcdBuffer);
   EXPECT_TRUE(MatchesGolden(LcdImage(), "runner_demo"));
+}
+
+// A zipped game goes through the whole start-up: it runs, and its battery RAM is named by the
+// CRC-32 of the ROM inside; a damaged archive ends with its message.
+TEST_F(RunnerTest, OpensAZippedGame) {
+  TestCart cart(0x8000, 0x03, 0x00, 0x02);  // MBC1 with battery RAM
+  const std::vector<uint8_t> image = cart.StoreByte(0xA000, 0x5A).LoopForever().Build();
+  const std::vector<uint8_t> archive = MakeZip({{"notes.txt", {'o', 'k'}}, {"game.gb", image}});
+  WriteFileBytes("game.zip", archive);
+  RunResult run = RunRunner("--frames 5 -- game.zip");
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  char name[32];
+  std::snprintf(name, sizeof name, "battmem/%08X.ram", unsigned(ComputeCrc32(image.data(), image.size())));
+  std::vector<uint8_t> ram = ReadFileBytes(name);
+  ASSERT_EQ(ram.size(), 8192u) << name;
+  EXPECT_EQ(ram[0], 0x5A);
+
+  WriteFileBytes("damaged.zip", std::vector<uint8_t>(archive.begin(), archive.end() - 30));
+  RunResult damaged = RunRunner("--frames 5 -- damaged.zip");
+  EXPECT_EQ(damaged.ExitCode, 0);
+  EXPECT_NE(damaged.Output.find("ERROR: THE ZIP FILE IS DAMAGED OR CANNOT BE READ!"), std::string::npos) << damaged.Output;
 }
 
 }  // namespace

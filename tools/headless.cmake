@@ -15,5 +15,10 @@ function(lumo_headless_attach_tests)
       LUMO_HEADLESS_RUNNER="$<TARGET_FILE:lumo-headless>"
       LUMO_DEMO_CARTRIDGE="${CMAKE_BINARY_DIR}/demo.gb")
   endif()
+  # The battery test kills the running program.
+  if(TARGET battery_autosave_test)
+    add_dependencies(battery_autosave_test lumo-headless)
+    target_compile_definitions(battery_autosave_test PRIVATE LUMO_HEADLESS_RUNNER="$<TARGET_FILE:lumo-headless>")
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL lumo_headless_attach_tests)

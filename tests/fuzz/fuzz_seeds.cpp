@@ -1,5 +1,5 @@
 // Writes the seed corpora of the fuzz targets: fuzz_seeds DIRECTORY makes DIRECTORY/rom,
-// DIRECTORY/state and DIRECTORY/savefiles with a few inputs each, built from small cartridge
+// DIRECTORY/state, DIRECTORY/savefiles and DIRECTORY/zip with a few inputs each, built from small cartridge
 // programs (the text targets, palette and cmdline, keep their seeds in tests/fuzz/corpus/),
 // and DIRECTORY/cartridges with those programs as ROM files, for the soak test.
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "tests/fuzz/fuzz_carts.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/cartbuilder.h"
+#include "tests/support/zip_files.h"
 
 namespace {
 
@@ -70,6 +71,19 @@ void SaveFileSeeds() {
   Seed("savefiles", "directories", {0, 0x02, 1, 5, 5});
 }
 
+void ZipSeeds() {
+  const std::vector<uint8_t> game = FuzzCartImage(FuzzCartKinds[1]);
+  const std::vector<uint8_t> small = TestCart(0x4000).LdA(1).LoopForever().Build();
+  Seed("zip", "deflated", MakeZip({{"game.gb", game}}));
+  Seed("zip", "stored", MakeZip({{"GAME.GBC", small, false}}));
+  Seed("zip", "several", MakeZip({{"roms/", {}}, {"readme.txt", {'h', 'i'}}, {"roms/a.sgb", small}, {"b.gb", game}}));
+  Seed("zip", "no_rom", MakeZip({{"readme.txt", {'n', 'o'}}}));
+  Seed("zip", "empty", MakeZip({}));
+  std::vector<uint8_t> longer = MakeZip({{"game.gb", game}});
+  SetFirstEntrySize(longer, 0x4000);
+  Seed("zip", "longer", longer);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +95,7 @@ int main(int argc, char** argv) {
   RomSeeds();
   StateSeeds();
   SaveFileSeeds();
+  ZipSeeds();
   Cartridges();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "cart/battery.h"
 #include "cart/mbc.h"
 #include "cart/rom.h"
 #include "core/interrupts.h"
@@ -66,6 +67,7 @@ void ResetEmulatorForTest() {
   InitMachineState();
   ResetHeadlessHost();
   ResetHostFileFaults();
+  StopBatteryTracking();
   QuitRequest = QuitNone;
   LastStopMessage.clear();
   OsdMessage.clear();
