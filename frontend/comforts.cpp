@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "cart/battery.h"
 #include "core/speed.h"
 #include "core/stop.h"
 #include "frontend/cmdline.h"
@@ -75,6 +76,7 @@ void FollowComfortKeys() {
 // copy of LcdBuffer.
 void RunPause() {
   SetSpeed(SpeedPaused);
+  WriteUnsavedBatteryRam();  // a pause often ends in a closed laptop or a killed program
   static uint8_t drawing[LcdWidth * LcdHeight], shown[LcdWidth * LcdHeight];
   std::memcpy(drawing, LcdBuffer, sizeof LcdBuffer);
   for (uint32_t i = 0; i < LcdWidth * LcdHeight; i++)
