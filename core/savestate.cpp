@@ -12,6 +12,7 @@
 #include "core/interrupts.h"
 #include "core/machine.h"
 #include "host/host.h"
+#include "sound/sound.h"
 #include "video/message.h"
 
 namespace {
@@ -139,5 +140,6 @@ void LoadState() {
     return;
   }
   Machine.PaceReference = HostClockSeconds() - double(Machine.TotalCycles) / CyclesPerSecond;
+  SoundRestart();
   OsdMessage = "GAME LOADED";
 }

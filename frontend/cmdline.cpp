@@ -15,6 +15,7 @@
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "host/number_text.h"
+#include "sound/sound.h"
 #include "video/present.h"
 
 const char* const UsageText =
@@ -177,6 +178,9 @@ void RunProgram(const std::vector<std::string>& arguments) {
   if (HiscoreMemory) LoadHiscores();
   if (ended()) return;
   SelectMbcRoutines();
+  // Without output the unit still follows the channels where NR52's channel bits are read back.
+  StartSound(NoSound == 0, AccurateMode == 1);
+  SoundSetMuted(NoSpeedLimit == 1);
   ResetMachine();
   RunMainLoop();
 }

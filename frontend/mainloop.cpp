@@ -17,6 +17,7 @@
 #include "frontend/cmdline.h"
 #include "frontend/input.h"
 #include "host/host.h"
+#include "sound/sound.h"
 #include "video/message.h"
 #include "video/render.h"
 
@@ -131,6 +132,7 @@ void RunFunction(int slot) {
       latch = 0;
       break;
     case SlotReset: {
+      SoundHold();
       ShowMessage("RESET...", true);
       HostSleepMs(ResetPauseMs);
       uint64_t before = m.TotalCycles;

@@ -139,6 +139,19 @@ void HostSerialSent(uint8_t byte) {
   if (Headless.RecordSerial) Headless.SerialBytes.push_back(byte);
 }
 
+HostSoundKind HostOpenSound() { return Headless.RecordSound ? HostSoundRecorder : HostSoundNone; }
+
+void HostQueueSound(const int16_t* samples, uint32_t frames) {
+  if (Headless.OnSound)
+    Headless.OnSound(samples, frames);
+  else
+    Headless.SoundSamples.insert(Headless.SoundSamples.end(), samples, samples + 2 * size_t(frames));
+}
+
+uint32_t HostSoundQueued() { return 0; }
+
+void HostDropSound() {}
+
 void HostExit(int code) {
   if (Headless.Exited) return;  // the first end counts
   Headless.Exited = true;

@@ -43,6 +43,11 @@ struct HeadlessHostState {
                                           // asked, so a game that sends forever cannot grow them
   std::vector<uint8_t> SerialBytes;       // every byte sent with the internal clock
 
+  // Sound
+  bool RecordSound = false;               // HostOpenSound gives a recorder (otherwise no output)
+  std::vector<int16_t> SoundSamples;      // every frame queued, left and right, unless OnSound is set
+  void (*OnSound)(const int16_t* samples, uint32_t frames) = nullptr;  // takes the frames instead
+
   // Program end
   bool Exited = false;
   int ExitCode = -1;
