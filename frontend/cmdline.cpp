@@ -178,9 +178,9 @@ void RunProgram(const std::vector<std::string>& arguments) {
   if (HiscoreMemory) LoadHiscores();
   if (ended()) return;
   SelectMbcRoutines();
+  ResetMachine();
   // Without output the unit still follows the channels where NR52's channel bits are read back.
   StartSound(NoSound == 0, AccurateMode == 1);
   SoundSetMuted(NoSpeedLimit == 1);
-  ResetMachine();
   RunMainLoop();
 }

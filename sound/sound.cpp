@@ -46,8 +46,9 @@ void QueueSilence(uint32_t frames) {
   }
 }
 
-// A short ramp from the last frame handed over to silence.
+// A short ramp from the last frame handed over to silence, unless it is silent.
 void FadeOut() {
+  if (Mix.Last[0] == 0 && Mix.Last[1] == 0) return;
   int16_t ramp[2 * FadeFrames];
   for (uint32_t i = 0; i < FadeFrames; i++) {
     const double share = double(FadeFrames - 1 - i) / FadeFrames;

@@ -340,6 +340,7 @@ TEST_F(SoundTest, ResetFadesOutAndRestartsFromSilence) {
   while (Machine.TotalCycles < CyclesPerSecond / 10) RunTurns(1000);
   SoundEndFrame();
   const size_t before = Headless.SoundSamples.size();
+  ASSERT_NE(Headless.SoundSamples.back(), 0) << "the tone sounds at the reset";
   ResetMachine();
   const std::vector<int16_t>& s = Headless.SoundSamples;
   ASSERT_EQ(s.size(), before + 2 * FadeFrames);
