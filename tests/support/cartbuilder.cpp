@@ -18,6 +18,7 @@
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
+#include "sound/sound.h"
 #include "tools/gbasm/gbasm.h"
 #include "video/message.h"
 #include "video/present.h"
@@ -61,6 +62,7 @@ std::vector<uint8_t> TestCart::Build() {
 void FixChecksums(std::vector<uint8_t>& image) { FixCartridgeChecksums(image); }
 
 void ResetEmulatorForTest() {
+  StopSound();
   InitMachineState();
   ResetHeadlessHost();
   ResetHostFileFaults();
