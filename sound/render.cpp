@@ -20,6 +20,7 @@ inline void AddStep(uint32_t cycle, float left, float right) {
   MixBuffer[frame + 1][1] += right * after;
   Mix.Level[0] += left;
   Mix.Level[1] += right;
+  Mix.Stepped = true;
 }
 
 // One generator over cycles from Mix.Elapsed: next(ch) advances it by one step, reloads its

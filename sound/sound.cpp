@@ -31,6 +31,7 @@ void StartMixFromSilence() {
   Mix.Origin = 0;
   RemixLevels();
   std::memset(MixBuffer, 0, sizeof MixBuffer);
+  Mix.Stepped = false;
   for (int side = 0; side < 2; side++) {
     Mix.Sum[side] = Mix.Level[side];
     Mix.Capacitor[side] = Mix.Level[side];
@@ -59,10 +60,20 @@ void FadeOut() {
   Mix.Last[0] = Mix.Last[1] = 0;
 }
 
+// Rounded half away from zero, without a library call.
 inline int16_t Clamp16(double value) {
   if (value > 32767.0) return 32767;
   if (value < -32768.0) return -32768;
-  return int16_t(std::lrint(value));
+  return int16_t(value + (value >= 0 ? 0.5 : -0.5));
+}
+
+// Whether the frames to hand over are all silent: no difference in the buffer, and the
+// high-pass output rounds to 0 and only shrinks. The capacitor then settles at the level.
+bool QuietFrames() {
+  if (Mix.Stepped) return false;
+  for (int side = 0; side < 2; side++)
+    if (std::fabs(Mix.Sum[side] - Mix.Capacitor[side]) >= 0.5) return false;
+  return true;
 }
 
 // Hands every finished frame over: running sum of the differences, then the high-pass.
@@ -80,6 +91,15 @@ void HandOver() {
     }
   }
   int16_t out[2 * HandOverChunk];
+  if (QuietFrames()) {
+    std::memset(out, 0, sizeof out);
+    for (uint32_t first = 0; first < frames; first += HandOverChunk) HostQueueSound(out, std::min(frames - first, HandOverChunk));
+    Mix.Capacitor[0] = Mix.Sum[0], Mix.Capacitor[1] = Mix.Sum[1];
+    if (frames > 0) Mix.Last[0] = Mix.Last[1] = 0;
+    Mix.Origin += frames * Mix.SamplePeriod - Mix.Elapsed;
+    Mix.Elapsed = 0;
+    return;
+  }
   const double k = Mix.HighPassFactor;
   double sumL = Mix.Sum[0], sumR = Mix.Sum[1], capL = Mix.Capacitor[0], capR = Mix.Capacitor[1];
   for (uint32_t first = 0; first < frames; first += HandOverChunk) {
@@ -102,6 +122,7 @@ void HandOver() {
   MixBuffer[0][0] = MixBuffer[frames][0], MixBuffer[0][1] = MixBuffer[frames][1];
   MixBuffer[1][0] = MixBuffer[frames + 1][0], MixBuffer[1][1] = MixBuffer[frames + 1][1];
   if (frames > 0) std::memset(MixBuffer[2], 0, sizeof(MixBuffer[0]) * frames);
+  Mix.Stepped = MixBuffer[0][0] != 0 || MixBuffer[0][1] != 0 || MixBuffer[1][0] != 0 || MixBuffer[1][1] != 0;
   Mix.Origin += frames * Mix.SamplePeriod - Mix.Elapsed;
   Mix.Elapsed = 0;
 }

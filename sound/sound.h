@@ -141,6 +141,7 @@ struct SoundMixState {
   bool Muted;                        // SoundSetMuted(true) holds
   bool Rendering;                    // samples are computed: an output, and not a muted device
   bool Resuming;                     // the next hand-over starts from silence (and refills a device's queue)
+  bool Stepped;                      // MixBuffer may hold differences (false: all 0)
   double SamplePeriod;               // cycles per output frame: nominal, moved by the rate control
   double Origin;                     // cycles since the last hand-over at which buffer frame 0 starts (-period..0)
   uint32_t Elapsed;                  // cycles rendered since the last hand-over

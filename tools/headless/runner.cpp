@@ -3,6 +3,7 @@
 // picture, the bytes the game sent over the link port and, when asked, its sound as a WAV file.
 #include <png.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,13 @@ bool OpenWav() {
 
 // The samples are stored little-endian, as the format wants, whatever the host's order.
 void OnSound(const int16_t* samples, uint32_t frames) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint32_t size = 4 * frames;
+    if (WavFailed || WavDataBytes > WavDataLimit - size) return;  // full: the rest is left out
+    WavFailed = std::fwrite(samples, 1, size, WavOut) != size;
+    WavDataBytes += size;
+    return;
+  }
   uint8_t bytes[4096];
   for (uint32_t done = 0; done < 2 * frames && !WavFailed;) {
     uint32_t count = 0;
