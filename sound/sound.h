@@ -20,7 +20,7 @@
 constexpr uint16_t SoundFirstAddress = 0xFF10;  // NR10
 constexpr uint16_t SoundLastAddress = 0xFF3F;   // last byte of wave RAM
 
-extern bool SoundListening;  // true once StartSound ran: writes are followed
+extern bool SoundListening;  // true once StartSound found an output or was asked to follow the channels
 
 // Starts the unit for the run. With output, opens the host's sound output (a device played in
 // real time or a recorder). Without one the unit listens only with followChannels, and then
@@ -119,7 +119,8 @@ struct SoundState {
   uint8_t WaveBuffer;              // 0..15 the wave sample last read
   uint16_t Lfsr;                   // 15 bits, complemented form: preset 0x7FFF, output when bit 0 is 0
   uint8_t SequencerStep;           // 0..7 the next frame-sequencer step
-  uint32_t SequencerCountdown;     // 1..8192 cycles to the next frame-sequencer step
+  uint32_t SequencerCountdown;     // 1..8192 cycles to the next frame-sequencer step; counted from the
+                                   // restart on its own, so a DIV write does not move it
   uint64_t Clock;                  // TotalCycles the unit has caught up to
 };
 extern SoundState Sound;
