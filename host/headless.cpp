@@ -139,7 +139,10 @@ void HostSerialSent(uint8_t byte) {
   if (Headless.RecordSerial) Headless.SerialBytes.push_back(byte);
 }
 
-HostSoundKind HostOpenSound() { return Headless.RecordSound ? HostSoundRecorder : HostSoundNone; }
+HostSoundKind HostOpenSound() {
+  if (!Headless.RecordSound) return HostSoundNone;
+  return Headless.SoundIsDevice ? HostSoundDevice : HostSoundRecorder;
+}
 
 void HostQueueSound(const int16_t* samples, uint32_t frames) {
   if (Headless.OnSound)
@@ -148,9 +151,9 @@ void HostQueueSound(const int16_t* samples, uint32_t frames) {
     Headless.SoundSamples.insert(Headless.SoundSamples.end(), samples, samples + 2 * size_t(frames));
 }
 
-uint32_t HostSoundQueued() { return 0; }
+uint32_t HostSoundQueued() { return Headless.SoundQueued; }
 
-void HostDropSound() {}
+void HostDropSound() { Headless.SoundDrops++; }
 
 void HostExit(int code) {
   if (Headless.Exited) return;  // the first end counts

@@ -354,4 +354,65 @@ TEST_F(SoundTest, ResetFadesOutAndRestartsFromSilence) {
   EXPECT_EQ(s.back(), 0);
 }
 
+// The desktop's device, played in real time: its queue is kept at the target fill by moving
+// the resampling ratio by at most half a percent, a queue that ran dry or fell far behind is
+// refilled with silence, and muting fades out and stops the samples until it ends.
+TEST_F(SoundTest, ADeviceIsKeptInStepAndFadesWhenMuted) {
+  InstallCart(SoundCart(With(SoundOn, Pulse(2, 1899, 2))));
+  Headless.RecordSound = true;
+  Headless.SoundIsDevice = true;
+  StartSound(true, false);
+  const std::vector<int16_t>& s = Headless.SoundSamples;
+  auto runFor = [](double seconds) {
+    const uint64_t end = Machine.TotalCycles + uint64_t(seconds * CyclesPerSecond);
+    while (Machine.TotalCycles < end) RunTurns(1000);
+  };
+  struct Case {
+    uint32_t Queued;  // frames the device reports waiting
+    double Ratio;     // expected cycles per frame over the nominal
+  } cases[] = {
+      {TargetQueueFrames, 1.0},
+      {TargetQueueFrames * 2, 1.005},      // too full: fewer frames, at most 0.5 % fewer
+      {TargetQueueFrames * 21 / 20, 1.0005},
+      {TargetQueueFrames / 2, 0.995},      // too empty: more frames
+  };
+  for (const Case& c : cases) {
+    Headless.SoundQueued = c.Queued;
+    runFor(2.0);
+    EXPECT_NEAR(Mix.SamplePeriod / NominalSamplePeriod, c.Ratio, 0.0002) << c.Queued;
+  }
+
+  // A queue that ran dry gets the target fill of silence; one far behind is dropped first.
+  Headless.SoundQueued = 0;
+  size_t before = s.size();
+  runFor(1 / 60.0);
+  EXPECT_GE(s.size(), before + 2 * TargetQueueFrames);
+  EXPECT_EQ(Headless.SoundDrops, 0u);
+  Headless.SoundQueued = DropQueueFrames + 1;
+  runFor(1 / 60.0);
+  EXPECT_EQ(Headless.SoundDrops, 1u);
+
+  // Muted: a short fade to silence, then nothing, then a fresh start from silence.
+  Headless.SoundQueued = TargetQueueFrames;
+  runFor(0.1);
+  before = s.size();
+  SoundSetMuted(true);
+  const size_t faded = s.size();
+  // What was computed since the last frame end, then the fade: it never grows louder.
+  const uint32_t frameWorth = uint32_t(70224 / NominalSamplePeriod) + 2;
+  ASSERT_LE(faded - before, 2 * (frameWorth + FadeFrames));
+  ASSERT_GE(faded - before, 2 * FadeFrames);
+  for (size_t i = faded - 2 * FadeFrames + 2; i < faded; i++) EXPECT_LE(std::abs(s[i]), std::abs(s[i - 2]) + 1) << i;
+  EXPECT_EQ(s.back(), 0);
+  runFor(0.5);
+  EXPECT_EQ(s.size(), faded) << "nothing computed while muted";
+  EXPECT_EQ(SoundChannelsActive(), 0x02) << "the channels are still followed";
+  Headless.SoundQueued = 0;
+  SoundSetMuted(false);
+  runFor(0.1);
+  ASSERT_GT(s.size(), faded + 2 * TargetQueueFrames);
+  for (size_t i = faded; i < faded + 2 * TargetQueueFrames; i++) ASSERT_EQ(s[i], 0) << "silence first";
+  EXPECT_GT(*std::max_element(s.begin() + faded, s.end()), 3000) << "then the tone again";
+}
+
 }  // namespace
