@@ -4,6 +4,7 @@
 #include "cart/rom.h"
 #include "core/machine.h"
 #include "core/stop.h"
+#include "sound/sound.h"
 #include "video/message.h"
 
 // Until a cartridge is loaded, the bus acts as one without a controller.
@@ -73,6 +74,7 @@ void SharedMbcWrite(uint16_t address, uint8_t value) {
     m.IoRegs[RegDIV] = 0;
   } else if (address >= 0xFF00 && address <= 0xFF4B) {
     m.IoRegs[address - 0xFF00] = value;
+    SoundBusWrite(address, value);  // the sound unit hears its registers and wave RAM
   } else if (address == 0xFF50) {  // unmaps the start-up image
     m.BootImageMapped = 0;
   } else if (address >= 0x8000 && address <= 0x9FFF) {

@@ -4,6 +4,7 @@
 #include "core/machine.h"
 #include "core/timer.h"
 #include "host/host.h"
+#include "sound/sound.h"
 #include "video/render.h"
 
 namespace {
@@ -58,6 +59,7 @@ void TickLcd() {
     SetMode(stat, ModeVBlank);  // no LCD status request on entering V-blank
     io[RegIF] |= IntVBlank;
     HostFrameStarted();
+    SoundEndFrame();
     EndFrame();
     return;
   }

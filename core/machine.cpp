@@ -5,6 +5,7 @@
 #include "cart/mbc.h"
 #include "cart/rom.h"
 #include "host/host.h"
+#include "sound/sound.h"
 
 MachineState Machine;
 
@@ -49,4 +50,5 @@ void ResetMachine() {
   m.RomBank = Cart.MbcKind == Mbc1 ? 1 : 0;
   ResetMbcLatches();
   m.LineCycles = 0, m.FrameCycles = 0;
+  SoundRestart();
 }

@@ -13,6 +13,7 @@
 #include "core/interrupts.h"
 #include "core/machine.h"
 #include "host/host.h"
+#include "sound/sound.h"
 #include "video/message.h"
 #include "video/render.h"
 
@@ -152,5 +153,6 @@ void LoadState() {
   std::memcpy(Input.FunctionLatch, heldLatches, sizeof heldLatches);
   Machine.PaceReference = HostClockSeconds() - double(Machine.TotalCycles) / CyclesPerSecond;
   CartRamStored = 1;  // the state brought its own cartridge RAM
+  SoundRestart();
   OsdMessage = "GAME LOADED";
 }

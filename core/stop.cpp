@@ -1,6 +1,7 @@
 #include "core/stop.h"
 
 #include "host/host.h"
+#include "sound/sound.h"
 #include "video/message.h"
 
 uint8_t QuitRequest = QuitNone;
@@ -10,6 +11,7 @@ namespace {
 
 void ShowAndWaitForKey(const std::string& message) {
   LastStopMessage = message;
+  SoundHold();
   ShowMessage(message, false);
   while (HostTakeKey() != HostNoKey) {
   }

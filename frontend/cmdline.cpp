@@ -17,6 +17,7 @@
 #include "frontend/mainloop.h"
 #include "host/host.h"
 #include "host/number_text.h"
+#include "sound/sound.h"
 #include "video/present.h"
 #include "video/render.h"
 
@@ -195,5 +196,8 @@ void RunProgram(const std::vector<std::string>& arguments) {
   SelectMbcRoutines();
   SelectRenderRoutines();
   ResetMachine();
+  // Without output the unit still follows the channels where NR52's channel bits are read back.
+  StartSound(NoSound == 0, AccurateMode == 1);
+  SoundSetMuted(NoSpeedLimit == 1);
   RunMainLoop();
 }

@@ -18,6 +18,7 @@
 #include "frontend/comforts.h"
 #include "frontend/input.h"
 #include "host/host.h"
+#include "sound/sound.h"
 #include "video/message.h"
 #include "video/render.h"
 
@@ -134,6 +135,7 @@ void RunFunction(int slot) {
       latch = 0;
       break;
     case SlotReset: {
+      SoundHold();
       ShowMessage("RESET...", true);
       HostSleepMs(ResetPauseMs);
       uint64_t before = m.TotalCycles;

@@ -172,6 +172,22 @@ double HostDisplayRate() { return Headless.DisplayRate; }
 
 bool HostQuitRequested() { return Headless.QuitRequested; }
 
+HostSoundKind HostOpenSound() {
+  if (!Headless.RecordSound) return HostSoundNone;
+  return Headless.SoundIsDevice ? HostSoundDevice : HostSoundRecorder;
+}
+
+void HostQueueSound(const int16_t* samples, uint32_t frames) {
+  if (Headless.OnSound)
+    Headless.OnSound(samples, frames);
+  else
+    Headless.SoundSamples.insert(Headless.SoundSamples.end(), samples, samples + 2 * size_t(frames));
+}
+
+uint32_t HostSoundQueued() { return Headless.SoundQueued; }
+
+void HostDropSound() { Headless.SoundDrops++; }
+
 void HostExit(int code) {
   if (Headless.Exited) return;  // the first end counts
   Headless.Exited = true;

@@ -52,6 +52,13 @@ struct HeadlessHostState {
   double DisplayRate = 60.0;           // frames per second
   uint32_t EventWaits = 0;             // HostWaitEvents calls; each moves the test clock as a sleep does
   void (*OnEventWait)() = nullptr;     // called at every HostWaitEvents, after the clock moved
+  // Sound
+  bool RecordSound = false;               // HostOpenSound gives a recorder (otherwise no output)
+  bool SoundIsDevice = false;             // with RecordSound: a real-time device instead of a recorder
+  uint32_t SoundQueued = 0;               // what HostSoundQueued reports
+  uint32_t SoundDrops = 0;                // HostDropSound calls
+  std::vector<int16_t> SoundSamples;      // every frame queued, left and right, unless OnSound is set
+  void (*OnSound)(const int16_t* samples, uint32_t frames) = nullptr;  // takes the frames instead
 
   // Program end
   bool QuitRequested = false;     // HostQuitRequested's answer: the window closed, a signal

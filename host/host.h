@@ -131,3 +131,21 @@ bool HostQuitRequested();
 // Ends the program with an exit code. The desktop host never returns from it; the headless
 // host records the code and returns, and callers then unwind without further effect.
 void HostExit(int code);
+
+// ---- Sound output -------------------------------------------------------------------------
+// Frames of a left and a right signed 16-bit sample, HostSoundRate a second.
+constexpr uint32_t HostSoundRate = 48000;
+enum HostSoundKind : uint8_t {
+  HostSoundNone,      // no output: sound is not computed
+  HostSoundDevice,    // played in real time from a queue (the desktop)
+  HostSoundRecorder,  // every frame kept, none played (the headless host when asked)
+};
+// Opens the sound output; a machine without an audio device or sound server gives none,
+// silently.
+HostSoundKind HostOpenSound();
+// Appends frames (left, right, left, right ...) to the output.
+void HostQueueSound(const int16_t* samples, uint32_t frames);
+// Frames queued and not played yet (0 for a recorder).
+uint32_t HostSoundQueued();
+// Drops every frame queued and not played yet.
+void HostDropSound();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <map>
 #include <sstream>
 
 #include "cart/rom.h"
@@ -222,6 +223,94 @@ TEST_F(RunnerTest, OpensAZippedGame) {
   RunResult damaged = RunRunner("--frames 5 -- damaged.zip");
   EXPECT_EQ(damaged.ExitCode, 0);
   EXPECT_NE(damaged.Output.find("ERROR: THE ZIP FILE IS DAMAGED OR CANNOT BE READ!"), std::string::npos) << damaged.Output;
+}
+
+// ---- Sound recorded with --wav
+
+// Runs the runner inside a directory of its own, so that battery files do not carry over
+// from one run to the next; false when it did not end with code 0.
+bool RunInside(const std::string& directory, const std::string& arguments) {
+  std::filesystem::create_directory(directory);
+  const std::string command =
+      "cd " + directory + " && " + std::string(LUMO_HEADLESS_RUNNER) + " " + arguments + " >output.txt 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Every file a run left, by its path below the directory, with its bytes; the WAV file and
+// the runner's report left out.
+std::map<std::string, std::string> FilesLeft(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), directory).string();
+    if (name == "sound.wav" || name == "output.txt") continue;
+    files[name] = ReadText(entry.path().string());
+  }
+  return files;
+}
+
+uint32_t LittleEndian(const std::string& bytes, size_t at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; i--) value = value << 8 | uint8_t(bytes[at + i]);
+  return value;
+}
+
+// The demo plays its chime and a blip for A, then the state is saved (F5); a small cartridge
+// sends timer readings over the link port while it retriggers a note. Picture, state file,
+// battery file and link bytes are the same with and without the recording.
+TEST_F(RunnerTest, RecordingTheSoundChangesNothingInTheMachine) {
+  std::ofstream("script.txt") << "30 kb.alt down\n34 kb.alt up\n100 kb.f5 down\n104 kb.f5 up\n";
+  TestCart cart;
+  cart.StoreByte(0xFF07, 0x05).StoreByte(0xFF26, 0x80).StoreByte(0xFF25, 0xFF).StoreByte(0xFF24, 0x77);
+  const uint16_t loop = uint16_t(cart.Here);
+  cart.StoreByte(0xFF12, 0xF1).StoreByte(0xFF13, 0x40).StoreByte(0xFF14, 0x87);
+  cart.LdAMem(0xFF05);  // TIMA, counting every 16 cycles
+  SendA(cart);
+  cart.Emit({0x06, 0x80, 0x05, 0x20, 0xFD});  // LD B,0x80; DEC B; JR NZ
+  cart.Jp(loop);
+  WriteImageFile("link.gb", cart.Build());
+  const std::string demo = LUMO_DEMO_CARTRIDGE, link = std::filesystem::absolute("link.gb").string();
+  const std::string common = "--frames 150 --input ../script.txt --screenshot shot.pcx --serial link.bin -- ";
+
+  ASSERT_TRUE(RunInside("plain", common + demo));
+  ASSERT_TRUE(RunInside("sound", "--wav sound.wav " + common + demo));
+  ASSERT_TRUE(RunInside("plain-link", common + link));
+  ASSERT_TRUE(RunInside("sound-link", "--wav sound.wav " + common + link));
+
+  const std::map<std::string, std::string> plain = FilesLeft("plain");
+  EXPECT_EQ(plain.size(), 4u) << "picture, link bytes, state file, battery file";
+  EXPECT_EQ(FilesLeft("sound"), plain);
+  EXPECT_GT(ReadText("plain-link/link.bin").size(), 100u);
+  EXPECT_EQ(FilesLeft("sound-link"), FilesLeft("plain-link"));
+}
+
+// A standard PCM WAV file of the frames the run lasted, the same in every run.
+TEST_F(RunnerTest, WavFileHoldsTheRunsSound) {
+  const std::string demo = LUMO_DEMO_CARTRIDGE;
+  ASSERT_TRUE(RunInside("first", "--frames 120 --wav sound.wav -- " + demo));
+  ASSERT_TRUE(RunInside("second", "--frames 120 --wav sound.wav -- " + demo));
+  const std::string wav = ReadText("first/sound.wav");
+  EXPECT_EQ(wav, ReadText("second/sound.wav"));
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(LittleEndian(wav, 4, 4), wav.size() - 8);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(LittleEndian(wav, 20, 2), 1u);      // PCM
+  EXPECT_EQ(LittleEndian(wav, 22, 2), 2u);      // stereo
+  EXPECT_EQ(LittleEndian(wav, 24, 4), 48000u);  // frames per second
+  EXPECT_EQ(LittleEndian(wav, 34, 2), 16u);     // bits per sample
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  const uint32_t frames = LittleEndian(wav, 40, 4) / 4;
+  EXPECT_EQ(LittleEndian(wav, 40, 4), wav.size() - 44);
+  // The run ends at the start of the 120th V-blank, 65,664 cycles into its frame.
+  EXPECT_NEAR(double(frames), (119 * 70224 + 65664) / (4194304.0 / 48000), 1.0);
+  // The chime is heard.
+  int loudest = 0;
+  for (size_t at = 44; at + 1 < wav.size(); at += 2) loudest = std::max(loudest, std::abs(int16_t(LittleEndian(wav, at, 2))));
+  EXPECT_GT(loudest, 3000);
+
+  ASSERT_FALSE(RunInside("bad", "--frames 1 --wav missing/sound.wav -- " + demo));
+  EXPECT_NE(ReadText("bad/output.txt").find("cannot write missing/sound.wav"), std::string::npos);
 }
 
 }  // namespace

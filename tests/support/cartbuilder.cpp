@@ -21,6 +21,7 @@
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
+#include "sound/sound.h"
 #include "tools/gbasm/gbasm.h"
 #include "video/message.h"
 #include "video/present.h"
@@ -64,6 +65,7 @@ std::vector<uint8_t> TestCart::Build() {
 void FixChecksums(std::vector<uint8_t>& image) { FixCartridgeChecksums(image); }
 
 void ResetEmulatorForTest() {
+  StopSound();
   InitMachineState();
   ResetHeadlessHost();
   ResetHostFileFaults();

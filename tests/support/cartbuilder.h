@@ -48,7 +48,7 @@ struct TestCart {
 void FixChecksums(std::vector<uint8_t>& image);
 
 // Puts every program-wide state back to its start values: machine, host, quit request,
-// notices, bindings and settings that tests change.
+// notices, bindings and settings that tests change; the sound unit stops listening.
 void ResetEmulatorForTest();
 
 // Puts every command-line setting at its default, installs the default bindings, centres the

@@ -1,8 +1,9 @@
 ; The Lumo demo cartridge: a title and some text drawn with its own font, a ball moved with
 ; the direction keys (faster while B is held), a status bar in the window layer, and two
 ; counters kept in battery-backed cartridge RAM: how often the cartridge was started, and
-; how often A was pressed (Select clears that one). The main loop sleeps in HALT until the
-; V-blank interrupt, whose handler copies the sprites to OAM by DMA.
+; how often A was pressed (Select clears that one). A rising chime plays at the start and a
+; blip at each press of A. The main loop sleeps in HALT until the V-blank interrupt, whose
+; handler copies the sprites to OAM by DMA.
 
         INCLUDE "../include/registers.inc"
 
@@ -12,6 +13,8 @@ STACK_TOP       EQU WORK_RAM_END
 hFrameDone      EQU HIGH_RAM            ; set by the V-blank handler
 hKeys           EQU HIGH_RAM + 1        ; held keys: Down Up Left Right Start Select B A, bit 7..0
 hPressed        EQU HIGH_RAM + 2        ; keys that went down this frame, same bits
+hChimeNote      EQU HIGH_RAM + 3        ; index of the chime's next note in ChimeNotes
+hChimeWait      EQU HIGH_RAM + 4        ; frames until that note; 0 once the chime has ended
 hDmaRoutine     EQU HIGH_RAM + $10      ; the OAM DMA routine runs from here
 
 KEY_A           EQU 0
@@ -34,6 +37,14 @@ TILE_BALL       EQU 1
 TILE_PATTERN    EQU 2
 TILE_EDGE       EQU 3
 TILE_FRAME      EQU 4                   ; 4-11: corners and sides of a frame, see DrawBox
+
+; ---- Sound
+CHIME_FRAMES    EQU 8                   ; frames between two notes of the chime
+CHIME_DUTY      EQU $80                 ; NR11: 50 % duty
+CHIME_ENVELOPE  EQU $C3                 ; NR12: volume 12, one step down every 3/64 s
+BLIP_LENGTH     EQU $80 | (64 - 8)      ; NR21: 50 % duty, 8/256 s long
+BLIP_ENVELOPE   EQU $A1                 ; NR22: volume 10, one step down every 1/64 s
+BLIP_PERIOD     EQU 1899                ; A5, 880 Hz: 131072 / (2048 - 1899)
 
 ; ---- Screen
 MAP_WIDTH       EQU 32
@@ -123,6 +134,7 @@ Main:
         ldh (WX), a
         ld a, LCDC_DEMO
         ldh (LCDC), a
+        call StartSound
         xor a
         ldh (IF), a
         ld a, INT_VBLANK
@@ -142,7 +154,75 @@ MainLoop:
         bit KEY_B, a            ; B held: a second step
         call nz, MoveBall
         call UpdatePresses
+        call PlaySounds
         jr MainLoop
+
+; ---- Sound: the chime's notes one by one on channel 1, the blip on channel 2
+
+StartSound:
+        ld a, NR52_ON
+        ldh (NR52), a
+        ld a, $77               ; full volume on both sides
+        ldh (NR50), a
+        ld a, $FF               ; every channel to both sides
+        ldh (NR51), a
+        xor a
+        ldh (hChimeNote), a
+        ld a, 1
+        ldh (hChimeWait), a
+        ret
+
+PlaySounds:
+        ldh a, (hPressed)
+        bit KEY_A, a
+        call nz, Blip
+        ldh a, (hChimeWait)
+        and a
+        ret z                   ; the chime has ended
+        dec a
+        ldh (hChimeWait), a
+        ret nz
+        ldh a, (hChimeNote)
+        ld c, a
+        inc a
+        ldh (hChimeNote), a
+        ld b, 0
+        ld hl, ChimeNotes
+        add hl, bc
+        add hl, bc
+        ld a, (hl+)             ; period, low byte first; 0 ends the chime
+        ld e, a
+        ld a, (hl)
+        ld d, a
+        or e
+        ret z
+        ld a, CHIME_DUTY
+        ldh (NR11), a
+        ld a, CHIME_ENVELOPE
+        ldh (NR12), a
+        ld a, e
+        ldh (NR13), a
+        ld a, d
+        or NRX4_TRIGGER
+        ldh (NR14), a
+        ld a, CHIME_FRAMES
+        ldh (hChimeWait), a
+        ret
+
+Blip:
+        ld a, BLIP_LENGTH
+        ldh (NR21), a
+        ld a, BLIP_ENVELOPE
+        ldh (NR22), a
+        ld a, BLIP_PERIOD & $FF
+        ldh (NR23), a
+        ld a, NRX4_TRIGGER | NRX4_LENGTH_ON | (BLIP_PERIOD >> 8)
+        ldh (NR24), a
+        ret
+
+; C5, E5, G5, C6: periods for 131072 / (2048 - period) Hz.
+ChimeNotes:
+        DW 1798, 1849, 1881, 1923, 0
 
 ; ---- V-blank: sprites to OAM, then wake the main loop
 VBlank:

@@ -1,13 +1,15 @@
 // lumo-headless: runs a cartridge without a window, through the real command line, start-up
 // sequence and main loop, for a number of frames, with scripted input; writes the final
-// picture and the bytes the game sent over the link port, and prints the program's console
-// lines.
+// picture, the bytes the game sent over the link port and, when asked, its sound as a WAV file,
+// and prints the program's console lines.
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <string>
@@ -27,12 +29,12 @@
 namespace {
 
 const char* const RunnerUsage =
-    "usage: lumo-headless [--frames N] [--input FILE] [--screenshot FILE] [--serial FILE] [--realtime]\n"
-    "                     -- [lumo options] ROM\n";
+    "usage: lumo-headless [--frames N] [--input FILE] [--screenshot FILE] [--serial FILE] [--wav FILE]\n"
+    "                     [--realtime] -- [lumo options] ROM\n";
 
 struct RunnerOptions {
   uint64_t Frames = 0;  // 0: run until the program ends by itself
-  std::string InputFile, ScreenshotFile, SerialFile;
+  std::string InputFile, ScreenshotFile, SerialFile, WavFile;
   bool Realtime = false;
   std::vector<std::string> LumoArguments;
 };
@@ -107,6 +109,8 @@ bool ParseRunnerOptions(int argc, char** argv) {
       if (!value(Options.ScreenshotFile)) return false;
     } else if (option == "--serial") {
       if (!value(Options.SerialFile)) return false;
+    } else if (option == "--wav") {
+      if (!value(Options.WavFile)) return false;
     } else if (option == "--realtime") {
       Options.Realtime = true;
     } else if (option == "--help" || option == "-h") {
@@ -133,6 +137,74 @@ bool LoadScript() {
   if (!ParseInputScript(std::string(bytes.begin(), bytes.end()), Script, error))
     return Fail(Options.InputFile + ": " + error);
   return true;
+}
+
+// The sound as a PCM WAV file (48,000 Hz, stereo, 16-bit), written as the frames come; the
+// sizes in the header are filled in at the end.
+constexpr uint32_t WavHeaderSize = 44;
+constexpr uint32_t WavDataLimit = 0xFFFFFFFFu - WavHeaderSize;  // what the format's sizes can count
+FILE* WavOut = nullptr;
+uint32_t WavDataBytes = 0;
+bool WavFailed = false;
+
+void PutLittleEndian(uint8_t* out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; i++) out[i] = uint8_t(value >> (8 * i));
+}
+
+void WavHeader(uint8_t (&header)[WavHeaderSize], uint32_t dataBytes) {
+  constexpr uint32_t Channels = 2, BytesPerSample = 2;
+  std::memcpy(header, "RIFF", 4);
+  PutLittleEndian(header + 4, WavHeaderSize - 8 + dataBytes, 4);
+  std::memcpy(header + 8, "WAVEfmt ", 8);
+  PutLittleEndian(header + 16, 16, 4);  // format chunk size
+  PutLittleEndian(header + 20, 1, 2);   // PCM
+  PutLittleEndian(header + 22, Channels, 2);
+  PutLittleEndian(header + 24, HostSoundRate, 4);
+  PutLittleEndian(header + 28, HostSoundRate * Channels * BytesPerSample, 4);
+  PutLittleEndian(header + 32, Channels * BytesPerSample, 2);
+  PutLittleEndian(header + 34, 8 * BytesPerSample, 2);
+  std::memcpy(header + 36, "data", 4);
+  PutLittleEndian(header + 40, dataBytes, 4);
+}
+
+bool OpenWav() {
+  WavOut = std::fopen(Options.WavFile.c_str(), "wb");
+  if (!WavOut) return Fail("cannot write " + Options.WavFile);
+  uint8_t header[WavHeaderSize];
+  WavHeader(header, 0);
+  WavFailed = std::fwrite(header, 1, WavHeaderSize, WavOut) != WavHeaderSize;
+  return true;
+}
+
+// The samples are stored little-endian, as the format wants, whatever the host's order.
+void OnSound(const int16_t* samples, uint32_t frames) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint32_t size = 4 * frames;
+    if (WavFailed || WavDataBytes > WavDataLimit - size) return;  // full: the rest is left out
+    WavFailed = std::fwrite(samples, 1, size, WavOut) != size;
+    WavDataBytes += size;
+    return;
+  }
+  uint8_t bytes[4096];
+  for (uint32_t done = 0; done < 2 * frames && !WavFailed;) {
+    uint32_t count = 0;
+    for (; count < sizeof bytes / 2 && done < 2 * frames; count++, done++)
+      PutLittleEndian(bytes + 2 * count, uint16_t(samples[done]), 2);
+    if (WavDataBytes > WavDataLimit - 2 * count) return;  // full: the rest is left out
+    WavFailed = std::fwrite(bytes, 1, 2 * count, WavOut) != 2 * count;
+    WavDataBytes += 2 * count;
+  }
+}
+
+void CloseWav() {
+  if (!WavOut) return;
+  uint8_t header[WavHeaderSize];
+  WavHeader(header, WavDataBytes);
+  if (std::fseek(WavOut, 0, SEEK_SET) != 0 || std::fwrite(header, 1, WavHeaderSize, WavOut) != WavHeaderSize)
+    WavFailed = true;
+  if (std::fclose(WavOut) != 0) WavFailed = true;
+  WavOut = nullptr;
+  if (WavFailed) Fail("cannot write " + Options.WavFile);
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
@@ -202,6 +274,11 @@ int main(int argc, char** argv) {
   std::copy(std::begin(Headless.DateTime), std::end(Headless.DateTime), DateTimeStart);
   Headless.RecordSerial = !Options.SerialFile.empty();
   if (!LoadScript()) return 2;
+  if (!Options.WavFile.empty()) {
+    if (!OpenWav()) return 2;
+    Headless.RecordSound = true;
+    Headless.OnSound = OnSound;
+  }
   ApplyDueEvents();
   Headless.OnFrameStart = OnFrameStart;
 
@@ -212,6 +289,7 @@ int main(int argc, char** argv) {
   for (const std::string& line : Headless.ConsoleLines) std::printf("%s\n", line.c_str());
   if (!LastStopMessage.empty()) std::fprintf(stderr, "%s\n", LastStopMessage.c_str());
   WriteOutputs();
+  CloseWav();
 
   const uint64_t cycles = CyclesEmulated();
   double speed = seconds > 0 ? double(cycles) / CyclesPerSecond / seconds : 0;
