@@ -4,6 +4,7 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "host/host.h"
+#include "sound/sound.h"
 
 uint8_t Speed = SpeedReal;
 double FastStartSeconds = 0;
@@ -23,6 +24,7 @@ void StartFastPace(double now) {
 void SetSpeed(SpeedMode mode) {
   if (mode == Speed) return;
   Speed = mode;
+  SoundSetMuted(mode != SpeedReal || NoSpeedLimit == 1);  // sound is only played at the console's speed
   const double now = HostClockSeconds();
   switch (mode) {
     case SpeedReal:  // the emulated time so far corresponds to the host time now
