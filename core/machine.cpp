@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cart/rom.h"
+#include "core/lcd.h"
 #include "host/host.h"
 
 MachineState Machine;
@@ -47,4 +48,5 @@ void ResetMachine() {
   m.RamBank = 0, m.Mbc1Model = 1, m.Mbc1HighBits = 0;
   m.RomBank = Cart.MbcKind == Mbc1 ? 1 : 0;
   m.LineCycles = 0, m.FrameCycles = 0;
+  SyncStatLine();
 }

@@ -10,6 +10,7 @@
 #include "cart/battery.h"
 #include "cart/rom.h"
 #include "core/interrupts.h"
+#include "core/lcd.h"
 #include "core/machine.h"
 #include "host/host.h"
 #include "video/message.h"
@@ -113,6 +114,7 @@ bool DecodeState(const std::vector<uint8_t>& image) {
       in += field.size();
     }
   });
+  SyncStatLine();
   return true;
 }
 

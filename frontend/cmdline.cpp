@@ -159,6 +159,7 @@ void RunProgram(const std::vector<std::string>& arguments) {
   SetButtonBindings(buttonNames);
   SetFunctionBindings(functionNames);
   ParseCommandLine(arguments);
+  SelectMachineMode();
 
   // Every step that can end the program returns false or leaves QuitRequest at QuitEnded;
   // with a host whose exit returns, start-up stops right there.
