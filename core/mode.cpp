@@ -26,10 +26,14 @@ constexpr IoMode PublishedIo = {PublishedIoReadMask, ReadNr52Published, WriteDiv
 
 }  // namespace
 
-constexpr ProcessorMode SpecifiedProcessor = {BaseOps, CbOps, OpcodeCycles, CbOpcodeCycles,
-                                              CpuStepSpecified, DispatchTakesNoTime};
-constexpr ProcessorMode PublishedProcessor = {PublishedBaseOps, PublishedCbOps, PublishedOpcodeCycles,
-                                          PublishedCbOpcodeCycles, CpuStepPublished, DispatchTakesItsCycles};
+constexpr ProcessorMode SpecifiedProcessor = {BaseOps,          CbOps,
+                                              OpcodeCycles,     CbOpcodeCycles,
+                                              CpuStepSpecified, DispatchTakesNoTime,
+                                              QuietTimerCyclesSpecified, RunTimerCyclesSpecified};
+constexpr ProcessorMode PublishedProcessor = {PublishedBaseOps,      PublishedCbOps,
+                                              PublishedOpcodeCycles, PublishedCbOpcodeCycles,
+                                              CpuStepPublished,      DispatchTakesItsCycles,
+                                              QuietTimerCyclesPublished, RunTimerCyclesPublished};
 
 ProcessorMode Processor = SpecifiedProcessor;
 IoMode IoRules = StoredIo;
@@ -37,6 +41,5 @@ IoMode IoRules = StoredIo;
 void SelectMachineMode() {
   Processor = AccurateMode ? PublishedProcessor : SpecifiedProcessor;
   IoRules = AccurateMode ? PublishedIo : StoredIo;
-  HaltBatching = !AccurateMode;
   SyncStatLine();
 }

@@ -18,6 +18,9 @@ struct ProcessorMode {
   const uint8_t* PrefixedCycles;  // 16 x 16 grid
   void (*Step)();                 // one instruction with its after-instruction work
   void (*AfterDispatch)();        // the emulated time an interrupt dispatch takes
+  // The timer's part of a batch of quiet HALT steps (core/halt_wait.h).
+  uint64_t (*QuietTimerCycles)();           // cycles the timer may run with nothing but counting
+  void (*RunTimerCycles)(uint32_t cycles);  // DIV and TIMA advanced by that many cycles at once
 };
 
 // What reads of the I/O page (0xFF00-0xFF7F) give, and what writes to DIV and TAC do.
@@ -33,7 +36,6 @@ extern const ProcessorMode PublishedProcessor;  // the published console behavio
 extern ProcessorMode Processor;                 // the one in use; SpecifiedProcessor at program start
 extern IoMode IoRules;                          // the one in use; the default rules at program start
 
-// Puts the records of AccurateMode in place, and HALT batching (core/halt_wait.h) on only with
-// the default timing, whose counters it works out in closed form. Run after the command line
-// is read and before the first instruction.
+// Puts the records of AccurateMode in place. Run after the command line is read and before the
+// first instruction.
 void SelectMachineMode();
