@@ -61,7 +61,7 @@ bool HaltWaited = false;
 
 void CpuStep() { Processor.Step(); }
 
-void CpuStepSpecified() { StepWith<BaseOps, OpcodeCycles, AfterInstruction>(); }
+void CpuStepDefault() { StepWith<BaseOps, OpcodeCycles, AfterInstruction>(); }
 
 void CpuStepPublished() { StepWith<PublishedBaseOps, PublishedOpcodeCycles, AfterInstructionPublished>(); }
 

@@ -7,7 +7,7 @@
 // the mode in use: Processor.Step.
 void CpuStep();
 // The same with the default tables and timing, and with the published ones.
-void CpuStepSpecified();
+void CpuStepDefault();
 void CpuStepPublished();
 // The published processor's fetch, HALT quirk and dispatch of one instruction, without the
 // after-instruction work (EI runs the instruction that follows it with this).

@@ -74,7 +74,7 @@ uint32_t QuietHaltSteps(uint64_t maxCycles) {
 
 // Timer: TIMA may count up, but not past 0xFF. A remainder of a whole period or more in the
 // accumulator is worked off one period per step, which is left to the single steps.
-uint64_t QuietTimerCyclesSpecified() {
+uint64_t QuietTimerCyclesDefault() {
   const MachineState& m = Machine;
   const uint8_t tac = m.IoRegs[RegTAC];
   if (!(tac & TimerEnable)) return UINT64_MAX;
@@ -95,7 +95,7 @@ uint64_t QuietTimerCyclesPublished() {
 
 // The divider's countdown runs down modulo 256, one DIV step for each time it passes below
 // zero; the timer's accumulator gains every cycle and gives up one period per TIMA step.
-void RunTimerCyclesSpecified(uint32_t cycles) {
+void RunTimerCyclesDefault(uint32_t cycles) {
   MachineState& m = Machine;
   uint8_t* io = m.IoRegs;
   const uint8_t tac = io[RegTAC];

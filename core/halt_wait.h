@@ -22,7 +22,7 @@ void RunQuietHaltSteps(uint32_t steps);
 // cycles the timer may run with no TIMA overflow (and, by default, no backlog in the
 // accumulator), and the advance of DIV and TIMA by that many cycles at once. In the published
 // mode the LCD status line cannot rise in a batch: STAT's mode and coincidence stay as they are.
-uint64_t QuietTimerCyclesSpecified();
+uint64_t QuietTimerCyclesDefault();
 uint64_t QuietTimerCyclesPublished();
-void RunTimerCyclesSpecified(uint32_t cycles);
+void RunTimerCyclesDefault(uint32_t cycles);
 void RunTimerCyclesPublished(uint32_t cycles);

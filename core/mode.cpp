@@ -21,25 +21,25 @@ void DispatchTakesItsCycles() {
   AfterInstructionPublished();
 }
 
-constexpr IoMode StoredIo = {StoredIoReadMask, ReadNr52Stored, WriteDivSpecified, WriteTacSpecified};
+constexpr IoMode StoredIo = {StoredIoReadMask, ReadNr52Stored, WriteDivDefault, WriteTacDefault};
 constexpr IoMode PublishedIo = {PublishedIoReadMask, ReadNr52Published, WriteDivPublished, WriteTacPublished};
 
 }  // namespace
 
-constexpr ProcessorMode SpecifiedProcessor = {BaseOps,          CbOps,
+constexpr ProcessorMode DefaultProcessor = {BaseOps,          CbOps,
                                               OpcodeCycles,     CbOpcodeCycles,
-                                              CpuStepSpecified, DispatchTakesNoTime,
-                                              QuietTimerCyclesSpecified, RunTimerCyclesSpecified};
+                                              CpuStepDefault, DispatchTakesNoTime,
+                                              QuietTimerCyclesDefault, RunTimerCyclesDefault};
 constexpr ProcessorMode PublishedProcessor = {PublishedBaseOps,      PublishedCbOps,
                                               PublishedOpcodeCycles, PublishedCbOpcodeCycles,
                                               CpuStepPublished,      DispatchTakesItsCycles,
                                               QuietTimerCyclesPublished, RunTimerCyclesPublished};
 
-ProcessorMode Processor = SpecifiedProcessor;
+ProcessorMode Processor = DefaultProcessor;
 IoMode IoRules = StoredIo;
 
 void SelectMachineMode() {
-  Processor = AccurateMode ? PublishedProcessor : SpecifiedProcessor;
+  Processor = AccurateMode ? PublishedProcessor : DefaultProcessor;
   IoRules = AccurateMode ? PublishedIo : StoredIo;
   SyncStatLine();
 }

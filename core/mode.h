@@ -31,9 +31,9 @@ struct IoMode {
   void (*WriteTac)(uint8_t value);  // a write to TAC (0xFF07)
 };
 
-extern const ProcessorMode SpecifiedProcessor;  // the default rules
+extern const ProcessorMode DefaultProcessor;  // the default rules
 extern const ProcessorMode PublishedProcessor;  // the published console behaviour
-extern ProcessorMode Processor;                 // the one in use; SpecifiedProcessor at program start
+extern ProcessorMode Processor;                 // the one in use; DefaultProcessor at program start
 extern IoMode IoRules;                          // the one in use; the default rules at program start
 
 // Puts the records of AccurateMode in place. Run after the command line is read and before the

@@ -70,9 +70,9 @@ void TickTimerPublished() {
   SetSystemCounter(after);
 }
 
-void WriteDivSpecified() { Machine.IoRegs[RegDIV] = 0; }
+void WriteDivDefault() { Machine.IoRegs[RegDIV] = 0; }
 
-void WriteTacSpecified(uint8_t value) { Machine.IoRegs[RegTAC] = value; }
+void WriteTacDefault(uint8_t value) { Machine.IoRegs[RegTAC] = value; }
 
 void WriteDivPublished() {
   if (TimerInput(Machine.IoRegs[RegTAC], SystemCounter())) StepTima();

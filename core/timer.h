@@ -24,7 +24,7 @@ void TickTimerPublished();
 // Writes to DIV and TAC: the default ones are plain (DIV is cleared, TAC stored); the published
 // ones clear the whole system counter, or move the selection, and step TIMA when that makes
 // the timer's input (enable AND selected bit) fall.
-void WriteDivSpecified();
-void WriteTacSpecified(uint8_t value);
+void WriteDivDefault();
+void WriteTacDefault(uint8_t value);
 void WriteDivPublished();
 void WriteTacPublished(uint8_t value);

@@ -25,7 +25,7 @@ constexpr uint8_t Z = FlagZ, N = FlagN, H = FlagH, C = FlagC;
 
 class AccurateCpuTest : public CpuTest {
  protected:
-  void TearDown() override { UseMode(Specified); }
+  void TearDown() override { UseMode(Default); }
 };
 
 // ---- One instruction at a time: cost and flags
@@ -45,7 +45,7 @@ struct InstructionRow {
   uint8_t AtHl;         // the byte at HL
   uint16_t StackWord;   // the word at SP
   Watch Watched;
-  Outcome Expected[2];  // specified, published
+  Outcome Expected[2];  // default, published
 };
 
 // Registers before each row unless it says otherwise: A = 0, F = 0, BC = 0, HL = 0xC800 with
@@ -145,7 +145,7 @@ TEST_F(AccurateCpuTest, DaaDiffersOnlyWhereTheTableSaysSo) {
 
 class AccurateProgramTest : public ::testing::Test {
  protected:
-  void TearDown() override { UseMode(Specified); }
+  void TearDown() override { UseMode(Default); }
 
   void Start(const std::string& source, TestMode mode) {
     InstallCart(AssembleCart(source));
@@ -295,7 +295,7 @@ const char* const StopProgram = R"(
 )";
 
 TEST_F(AccurateProgramTest, StopEndsTheRunByDefault) {
-  Start(StopProgram, Specified);
+  Start(StopProgram, Default);
   RunTurns(100000);
   EXPECT_EQ(QuitRequest, QuitExit);
   EXPECT_EQ(LastStopMessage.rfind("GOT A STOP INSTRUCTION AT ", 0), 0u) << LastStopMessage;
@@ -346,7 +346,7 @@ TEST(AccurateStartUpTest, TheOptionWordSelectsThePublishedMode) {
   EXPECT_EQ(Machine.Halted, HaltStopped);
   EXPECT_EQ(LastStopMessage, "");
   ResetFrontEndForTest();
-  EXPECT_EQ(Processor.Step, SpecifiedProcessor.Step);
+  EXPECT_EQ(Processor.Step, DefaultProcessor.Step);
 }
 
 }  // namespace

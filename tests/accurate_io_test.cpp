@@ -16,7 +16,7 @@ namespace {
 struct ReadBackCase {
   uint16_t Address;
   uint8_t Written;
-  uint8_t Read[2];  // specified, published
+  uint8_t Read[2];  // default, published
 };
 
 const ReadBackCase ReadBackCases[] = {
@@ -82,7 +82,7 @@ TEST(AccurateIoTest, ReadBackOfWrittenValues) {
       }
     }
   }
-  UseMode(Specified);
+  UseMode(Default);
 }
 
 // STAT's bit 7 reads 1 in the published mode; its other bits are the LCD timing's in both.
@@ -98,7 +98,7 @@ TEST(AccurateIoTest, StatBitSevenReadsOne) {
       ASSERT_EQ(stat & 0x80, mode == Published ? 0x80 : Io(RegSTAT) & 0x80);
     }
   }
-  UseMode(Specified);
+  UseMode(Default);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 
 class AccurateTimingTest : public ::testing::Test {
  protected:
-  void TearDown() override { UseMode(Specified); }
+  void TearDown() override { UseMode(Default); }
 
   void Start(const std::string& source, TestMode mode) {
     InstallCart(AssembleCart(source));
@@ -210,7 +210,7 @@ TEST_F(AccurateTimingTest, LcdStatusRequestsPerFrame) {
 // keeps beyond it (the system counter, the status line) is worked out from the stored fields.
 TEST_F(AccurateTimingTest, StatesMoveBetweenTheModes) {
   for (TestMode saver : BothModes) {
-    const TestMode loader = saver == Published ? Specified : Published;
+    const TestMode loader = saver == Published ? Default : Published;
     SCOPED_TRACE(std::string("saved ") + ModeName(saver) + ", loaded " + ModeName(loader));
     Start(R"(
         ld a, 0

@@ -8,7 +8,7 @@
 
 constexpr size_t HeaderStart = 0x0100;  // the test header covers 0x0100-0x014F
 
-const char* ModeName(TestMode mode) { return mode == Published ? "published" : "specified"; }
+const char* ModeName(TestMode mode) { return mode == Published ? "published" : "default"; }
 
 void UseMode(TestMode mode) {
   AccurateMode = mode;

@@ -6,8 +6,8 @@
 #include <vector>
 
 // The two modes, for tables of cases with one expected value per mode.
-enum TestMode : uint8_t { Specified = 0, Published = 1 };
-constexpr TestMode BothModes[2] = {Specified, Published};
+enum TestMode : uint8_t { Default = 0, Published = 1 };
+constexpr TestMode BothModes[2] = {Default, Published};
 const char* ModeName(TestMode mode);
 
 // Sets AccurateMode and runs SelectMachineMode, as the command line does.
