@@ -16,6 +16,7 @@ constexpr uint8_t JrTakenCycles = 12;
 constexpr uint8_t JpTakenCycles = 16;
 constexpr uint8_t CallTakenCycles = 24;
 constexpr uint8_t RetTakenCycles = 20;
+constexpr uint8_t HaltOpcode = 0x76;
 
 // ---- The shared routines with published flags
 
@@ -184,13 +185,19 @@ void Halt() {
 // 0xFB EI: IME becomes 1 after the instruction that follows, so no interrupt is taken between
 // the two. EI runs out its own cycles, sets IME, and runs that instruction in the same turn,
 // whose after-instruction work then follows as for any instruction. The instruction in between
-// does not see IME 0 only when it reads it itself: HALT waits for the dispatch, DI clears IME.
+// sees IME 1 only where it reads it itself: a HALT with a request already pending does not run
+// (its 4 cycles pass) and the dispatch returns to it, so that it runs again and waits.
 void Ei() {
   MachineState& m = Machine;
   m.PC += 1;
   if (m.IME) return;
   AfterInstructionPublished();
   m.IME = 1;
+  const bool pending = RegIE() & m.IoRegs[RegIF] & InterruptBitsMask;
+  if (pending && m.PC <= AddressSpaceEnd && ReadByte(uint16_t(m.PC)) == HaltOpcode) {
+    m.StepCycles = PublishedOpcodeCycles[HaltOpcode];
+    return;
+  }
   ExecutePublished();
 }
 

@@ -26,10 +26,10 @@ constexpr IoMode PublishedIo = {PublishedIoReadMask, ReadNr52Published, WriteDiv
 
 }  // namespace
 
-constexpr ProcessorMode DefaultProcessor = {BaseOps,          CbOps,
-                                              OpcodeCycles,     CbOpcodeCycles,
-                                              CpuStepDefault, DispatchTakesNoTime,
-                                              QuietTimerCyclesDefault, RunTimerCyclesDefault};
+constexpr ProcessorMode DefaultProcessor = {BaseOps,        CbOps,
+                                            OpcodeCycles,   CbOpcodeCycles,
+                                            CpuStepDefault, DispatchTakesNoTime,
+                                            QuietTimerCyclesDefault, RunTimerCyclesDefault};
 constexpr ProcessorMode PublishedProcessor = {PublishedBaseOps,      PublishedCbOps,
                                               PublishedOpcodeCycles, PublishedCbOpcodeCycles,
                                               CpuStepPublished,      DispatchTakesItsCycles,

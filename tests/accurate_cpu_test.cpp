@@ -249,6 +249,24 @@ TEST_F(AccurateProgramTest, EiTakesEffectAfterTheNextInstruction) {
   }
 }
 
+// EI, HALT with a request pending: the interrupt is taken with the HALT's own address as the
+// return address in both modes, so that the HALT runs (and waits) after the handler.
+TEST_F(AccurateCpuTest, EiThenHaltWithARequestPendingReturnsToTheHalt) {
+  for (TestMode mode : BothModes) {
+    SCOPED_TRACE(ModeName(mode));
+    UseMode(mode);
+    Machine.SP = TestStackTop;
+    RegIE() = IntVBlank;
+    Io(RegIF) = IntVBlank;
+    Code({0xFB, 0x76, 0x3C});  // EI; HALT; INC A
+    RunTurns(1);
+    EXPECT_EQ(Machine.PC, 0x0040u);
+    EXPECT_EQ(ReadByte(TestStackTop - 2), 0x01);
+    EXPECT_EQ(ReadByte(TestStackTop - 1), 0xC1);
+    EXPECT_EQ(Machine.Halted, 0);
+  }
+}
+
 TEST_F(AccurateCpuTest, ADispatchTakesTwentyCyclesInThePublishedMode) {
   for (TestMode mode : BothModes) {
     SCOPED_TRACE(ModeName(mode));
