@@ -58,8 +58,9 @@ void ComposeJoypad() {
   m.LastJoypadNibble = m.JoypadNibble;
 }
 
-// Takes no emulated time by default, 20 cycles in the published mode (Processor.AfterDispatch). The push goes through WriteByte, so the hiscore guard applies to it;
-// there is no stack guard on a push.
+// Takes no emulated time by default and 20 cycles in the published mode (Processor.AfterDispatch).
+// The push goes through WriteByte, so the hiscore guard applies to it; there is no stack guard
+// on a push.
 void DispatchInterrupt() {
   MachineState& m = Machine;
   const uint8_t pendingInterrupts = RegIE() & m.IoRegs[RegIF] & InterruptBitsMask;

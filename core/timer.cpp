@@ -70,6 +70,7 @@ void TickTimerPublished() {
   SetSystemCounter(after);
 }
 
+// The countdown keeps running, so the next DIV step comes at its old phase.
 void WriteDivDefault() { Machine.IoRegs[RegDIV] = 0; }
 
 void WriteTacDefault(uint8_t value) { Machine.IoRegs[RegTAC] = value; }
