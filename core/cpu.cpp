@@ -6,6 +6,7 @@
 #include "core/cpu_ops.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "core/stop.h"
 
 namespace {
@@ -31,11 +32,9 @@ std::string HexByte(uint8_t value) {
   return text;
 }
 
-}  // namespace
-
-bool HaltWaited = false;
-
-void CpuStep() {
+// Fetch, HALT quirk and dispatch through one mode's tables.
+template <const OpHandler* Ops, const uint8_t* Cycles>
+[[gnu::always_inline]] inline void Execute() {
   MachineState& m = Machine;
   if (m.PC > AddressSpaceEnd) [[unlikely]] return ProgramCounterOverflow();
   const uint8_t opcode = ReadByte(uint16_t(m.PC));
@@ -43,12 +42,30 @@ void CpuStep() {
     m.HaltBug = 0;
     m.PC--;
   }
-  const uint8_t cost = OpcodeCycles[opcode];
+  const uint8_t cost = Cycles[opcode];
   if (cost != 0) m.StepCycles = cost;
-  BaseOps[opcode]();
-  if (QuitRequest == QuitEnded) [[unlikely]] return;  // a fatal stop inside the instruction: unwind at once
-  AfterInstruction();
+  Ops[opcode]();
 }
+
+// One instruction and the after-instruction work of one mode.
+template <const OpHandler* Ops, const uint8_t* Cycles, void (*After)()>
+[[gnu::always_inline]] inline void StepWith() {
+  Execute<Ops, Cycles>();
+  if (QuitRequest == QuitEnded) [[unlikely]] return;  // a fatal stop inside the instruction: unwind at once
+  After();
+}
+
+}  // namespace
+
+bool HaltWaited = false;
+
+void CpuStep() { Processor.Step(); }
+
+void CpuStepDefault() { StepWith<BaseOps, OpcodeCycles, AfterInstruction>(); }
+
+void CpuStepPublished() { StepWith<PublishedBaseOps, PublishedOpcodeCycles, AfterInstructionPublished>(); }
+
+void ExecutePublished() { Execute<PublishedBaseOps, PublishedOpcodeCycles>(); }
 
 void PushWord(uint16_t value) {
   MachineState& m = Machine;

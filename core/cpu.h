@@ -3,8 +3,15 @@
 #pragma once
 #include <cstdint>
 
-// Executes one instruction and the after-instruction work (timer, LCD timing).
+// Executes one instruction and the after-instruction work (timer, LCD timing), by the rules of
+// the mode in use: Processor.Step.
 void CpuStep();
+// The same with the default tables and timing, and with the published ones.
+void CpuStepDefault();
+void CpuStepPublished();
+// The published processor's fetch, HALT quirk and dispatch of one instruction, without the
+// after-instruction work (EI runs the instruction that follows it with this).
+void ExecutePublished();
 // Set by a HALT that leaves the processor waiting (IME 1); the main loop clears it before each
 // instruction and looks at it after (core/halt_wait.h).
 extern bool HaltWaited;
@@ -17,6 +24,10 @@ void PushWord(uint16_t value);
 // undefined opcodes (they leave StepCycles as it was).
 extern const uint8_t OpcodeCycles[256];
 extern const uint8_t CbOpcodeCycles[256];
+// The published costs: the same grids with the published values; a conditional jump, call or
+// return that is taken adds its extra cost in its handler.
+extern const uint8_t PublishedOpcodeCycles[256];
+extern const uint8_t PublishedCbOpcodeCycles[256];
 
 // The shared arithmetic routines; flags not named in their rules are left unchanged.
 void DecByte(uint8_t& value);              // DEC r, DEC (HL)
@@ -28,3 +39,9 @@ void SubtractWithCarry(uint8_t value);     // SBC A,x
 void AddWithCarry(uint8_t value);          // ADC A,x
 void RotateRightCircularA();               // RRCA
 void RotateLeftCircularA();                // RLCA
+
+// The published flag rules of the routines above where they differ.
+void AddToHlPublished(uint16_t value);            // ADD HL,rr: H from bit 11
+void RotateLeftThroughCarrySettingZ(uint8_t& value);   // RL: Z from the result
+void RotateRightThroughCarrySettingZ(uint8_t& value);  // RR: Z from the result
+void SubtractWithBorrow(uint8_t value);           // SBC A,x: H and C are the borrows

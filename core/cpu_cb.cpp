@@ -54,23 +54,6 @@ template <int Bit> void TestBit(uint8_t value) {  // BIT: C stays
   SetFlags(FlagZ | FlagN | FlagH, FlagIf(!(value & 1 << Bit), FlagZ) | FlagH);
 }
 
-// ---- Operand access: a register in place, or the byte at HL read once and written once
-
-using ByteOperation = void (*)(uint8_t&);
-
-template <ByteOperation Op, Reg8 R> void ModifyR() {
-  Op(Machine.*R);
-  Machine.PC += 2;
-}
-
-template <ByteOperation Op> void ModifyHl() {
-  const uint16_t address = GetPair<HL>();
-  uint8_t value = ReadByte(address);
-  Op(value);
-  WriteByte(address, value);
-  Machine.PC += 2;
-}
-
 // ---- The instructions, as the table names them
 
 template <Reg8 R> constexpr OpHandler Rlc = ModifyR<RotateLeftCircular, R>;      // RLC r

@@ -6,11 +6,15 @@
 
 #include "core/bus.h"
 #include "core/machine.h"
+#include "core/mode.h"
 
-// One handler per opcode: it reads its operands, does its work, and advances or loads PC.
-using OpHandler = void (*)();
+// One handler per opcode (OpHandler, core/mode.h).
 extern const OpHandler BaseOps[256];  // by opcode; 0xCB enters CbOps
 extern const OpHandler CbOps[256];    // by the second byte of a CB-prefixed opcode
+// The published processor's tables: the ones above with the handlers that differ replaced,
+// filled before main runs (core/cpu_published.cpp).
+extern OpHandler PublishedBaseOps[256];  // 0xCB enters PublishedCbOps
+extern OpHandler PublishedCbOps[256];
 
 // Handlers defined outside the base table's file, and the frame's ways of ending a run.
 void PrefixCb();                     // 0xCB: reads the second byte, dispatches through CbOps
@@ -18,6 +22,7 @@ void Stop();                         // 0x10 STOP: ends the run with a message
 void UnknownOpcode(uint8_t opcode);  // an undefined opcode: message and quit request
 void StackOverflow();                // the stack guard's fatal stop
 template <uint8_t Opcode> void Undefined() { UnknownOpcode(Opcode); }  // 0xD3, 0xDB, ... 0xFD
+void PrefixCbPublished();            // 0xCB of the published tables
 
 constexpr uint16_t IoPageBase = 0xFF00;      // LDH and LD (C) reach 0xFF00 + n
 constexpr int32_t StackGuardLimit = 0xFFFE;  // a pop with SP (signed) at or above this is fatal
@@ -103,4 +108,20 @@ inline bool PopWord(uint16_t& value) {
   const uint8_t low = ReadByte(uint16_t(m.SP++));
   value = uint16_t(ReadByte(uint16_t(m.SP++)) << 8 | low);
   return true;
+}
+
+// CB-prefixed operand access: a register in place, or the byte at HL read once and written once.
+using ByteOperation = void (*)(uint8_t&);
+
+template <ByteOperation Op, Reg8 R> void ModifyR() {
+  Op(Machine.*R);
+  Machine.PC += 2;
+}
+
+template <ByteOperation Op> void ModifyHl() {
+  const uint16_t address = GetPair<CpuOperand::HL>();
+  uint8_t value = ReadByte(address);
+  Op(value);
+  WriteByte(address, value);
+  Machine.PC += 2;
 }

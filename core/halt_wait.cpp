@@ -6,6 +6,7 @@
 #include "core/cpu.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "core/timer.h"
 
 bool HaltBatching = true;
@@ -47,14 +48,7 @@ uint32_t QuietHaltSteps(uint64_t maxCycles) {
   uint64_t cycles = maxCycles;  // how far TotalCycles may move
   auto limit = [&cycles](uint64_t most) { cycles = std::min(cycles, most); };
 
-  // Timer: TIMA may count up, but not past 0xFF. A remainder of a whole period or more in the
-  // accumulator is worked off one period per step, which is left to the single steps.
-  const uint8_t tac = io[RegTAC];
-  if (tac & TimerEnable) {
-    const uint32_t period = TimerPeriods[tac & 0x03];
-    if (m.TimerAccumulator >= period) return 0;
-    limit(uint64_t(0x100 - io[RegTIMA]) * period - 1 - m.TimerAccumulator);
-  }
+  limit(Processor.QuietTimerCycles());
 
   // LCD: no frame wrap, no new line (LY, CurrentLine), a coincidence test that changes nothing,
   // no V-blank start and no mode change.
@@ -82,16 +76,32 @@ uint32_t QuietHaltSteps(uint64_t maxCycles) {
   return uint32_t(std::min<uint64_t>(cycles / cost, UINT32_MAX / cost));
 }
 
+// Timer: TIMA may count up, but not past 0xFF. A remainder of a whole period or more in the
+// accumulator is worked off one period per step, which is left to the single steps.
+uint64_t QuietTimerCyclesDefault() {
+  const MachineState& m = Machine;
+  const uint8_t tac = m.IoRegs[RegTAC];
+  if (!(tac & TimerEnable)) return UINT64_MAX;
+  const uint32_t period = TimerPeriods[tac & 0x03];
+  if (m.TimerAccumulator >= period) return 0;
+  return uint64_t(0x100 - m.IoRegs[RegTIMA]) * period - 1 - m.TimerAccumulator;
+}
+
+// TIMA may take as many falling edges as leave it at 0xFF at most.
+uint64_t QuietTimerCyclesPublished() {
+  const uint8_t tac = Machine.IoRegs[RegTAC];
+  if (!(tac & TimerEnable)) return UINT64_MAX;
+  const uint32_t shift = TimerCounterBits[tac & 0x03] + 1u;
+  const uint64_t counter = SystemCounter();
+  const uint64_t overflowEdge = ((counter >> shift) + (0x100 - Machine.IoRegs[RegTIMA])) << shift;
+  return overflowEdge - 1 - counter;
+}
+
 // The divider's countdown runs down modulo 256, one DIV step for each time it passes below
 // zero; the timer's accumulator gains every cycle and gives up one period per TIMA step.
-void RunQuietHaltSteps(uint32_t steps) {
+void RunTimerCyclesDefault(uint32_t cycles) {
   MachineState& m = Machine;
   uint8_t* io = m.IoRegs;
-  const uint32_t cost = OpcodeCycles[HaltOpcode];
-  const uint32_t cycles = steps * cost;
-  m.StepCycles = uint8_t(cost);
-  m.TotalCycles += cycles;
-
   const uint8_t tac = io[RegTAC];
   if (tac & TimerEnable) {
     const uint32_t period = TimerPeriods[tac & 0x03];
@@ -104,6 +114,28 @@ void RunQuietHaltSteps(uint32_t steps) {
   const uint32_t divSteps = cycles > countdown ? (cycles - countdown + DividerPeriod - 1) / DividerPeriod : 0;
   io[RegDIV] = uint8_t(io[RegDIV] + divSteps);
   m.DividerCountdown = uint8_t(countdown - cycles);
+}
+
+void RunTimerCyclesPublished(uint32_t cycles) {
+  uint8_t* io = Machine.IoRegs;
+  const uint32_t before = SystemCounter();
+  const uint32_t after = before + cycles;
+  const uint8_t tac = io[RegTAC];
+  if (tac & TimerEnable) {
+    const uint32_t shift = TimerCounterBits[tac & 0x03] + 1u;
+    io[RegTIMA] = uint8_t(io[RegTIMA] + ((after >> shift) - (before >> shift)));
+  }
+  io[RegDIV] = uint8_t(after >> 8);
+  Machine.DividerCountdown = uint8_t(0xFF - (after & 0xFF));
+}
+
+void RunQuietHaltSteps(uint32_t steps) {
+  MachineState& m = Machine;
+  const uint32_t cost = OpcodeCycles[HaltOpcode];
+  const uint32_t cycles = steps * cost;
+  m.StepCycles = uint8_t(cost);
+  m.TotalCycles += cycles;
+  Processor.RunTimerCycles(cycles);
 
   const bool beforeVBlank = m.FrameCycles + cost < VBlankStartCycle;  // LineCycles stands still in V-blank
   m.FrameCycles += cycles;

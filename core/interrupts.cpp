@@ -6,6 +6,7 @@
 
 #include "core/cpu.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "host/host.h"
 
 InputLatches Input;
@@ -57,12 +58,14 @@ void ComposeJoypad() {
   m.LastJoypadNibble = m.JoypadNibble;
 }
 
-// Takes no emulated time. The push goes through WriteByte, so the hiscore guard applies to it;
-// there is no stack guard on a push.
+// Takes no emulated time by default and 20 cycles in the published mode (Processor.AfterDispatch).
+// The push goes through WriteByte, so the hiscore guard applies to it; there is no stack guard
+// on a push.
 void DispatchInterrupt() {
   MachineState& m = Machine;
   const uint8_t pendingInterrupts = RegIE() & m.IoRegs[RegIF] & InterruptBitsMask;
   if (pendingInterrupts == 0 || m.IME != 1) [[likely]] return;
+  if (m.Halted == HaltStopped) return;  // a STOP that waits for a button takes no interrupt
   if (m.Halted == 1) {  // the return address is the instruction after the HALT
     m.Halted = 0;
     m.PC++;
@@ -72,4 +75,5 @@ void DispatchInterrupt() {
   const int bit = std::countr_zero(pendingInterrupts);  // lowest bit: highest priority
   m.PC = InterruptVectors[bit];
   m.IoRegs[RegIF] &= uint8_t(~(1u << bit));
+  Processor.AfterDispatch();
 }

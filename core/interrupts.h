@@ -32,5 +32,6 @@ extern InputLatches Input;
 void SerialStub();
 // Composes the low nibble of P1 from ButtonState and the row the game selected.
 void ComposeJoypad();
-// Services at most one pending, enabled interrupt: pushes PC and jumps to its vector.
+// Services at most one pending, enabled interrupt: pushes PC and jumps to its vector; then
+// Processor.AfterDispatch.
 void DispatchInterrupt();

@@ -19,13 +19,33 @@ void AfterInstruction() {
   TickLcd();
 }
 
+void AfterInstructionPublished() {
+  Machine.TotalCycles += Machine.StepCycles;
+  TickTimerPublished();
+  TickLcdPublished();
+}
+
+uint8_t StatLineHigh = 0;
+
+bool StatLineOf(uint8_t stat) {
+  const uint8_t mode = stat & StatModeMask;
+  const bool coincidence = (stat & StatLycSelect) && (stat & StatCoincidence);
+  return coincidence || (mode != ModeDrawing && (stat & (StatMode0Select << mode)));
+}
+
+void SyncStatLine() { StatLineHigh = StatLineOf(Machine.IoRegs[RegSTAT]); }
+
+namespace {
+
 // Consequences worth keeping in mind:
 // - the coincidence request repeats after every instruction while LY equals LYC;
 // - modes, mode requests and V-blank run on with the LCD off, while LY is held at 0;
 // - LineCycles stands still in V-blank and is set to FrameCycles at the wrap, after which it
 //   runs ahead of FrameCycles modulo 456 by that instruction's cost;
 // - LY follows CurrentLine only when the line changes, so a game's write to LY shows until then.
-void TickLcd() {
+// With StatRequests false the LCD status requests are left to the caller.
+template <bool StatRequests>
+[[gnu::always_inline]] inline void TickLcdWith() {
   MachineState& m = Machine;
   uint8_t* io = m.IoRegs;
   uint8_t& stat = io[RegSTAT];
@@ -45,7 +65,7 @@ void TickLcd() {
     }
     if (io[RegLY] == io[RegLYC]) [[unlikely]] {
       stat |= StatCoincidence;
-      if (stat & StatLycSelect) io[RegIF] |= IntLcdStat;
+      if (StatRequests && (stat & StatLycSelect)) io[RegIF] |= IntLcdStat;
     } else {
       stat &= uint8_t(~StatCoincidence);
     }
@@ -70,7 +90,7 @@ void TickLcd() {
   if (m.LineCycles <= Mode2LastCycle) {
     if (mode != ModeOamScan) [[unlikely]] {
       SetMode(stat, ModeOamScan);
-      if (stat & StatMode2Select) io[RegIF] |= IntLcdStat;
+      if (StatRequests && (stat & StatMode2Select)) io[RegIF] |= IntLcdStat;
     }
   } else if (m.LineCycles <= Mode3LastCycle) {
     if (mode != ModeDrawing) [[unlikely]] {
@@ -87,6 +107,18 @@ void TickLcd() {
     }
   } else if (mode != ModeHBlank) [[unlikely]] {
     SetMode(stat, ModeHBlank);
-    if (stat & StatMode0Select) io[RegIF] |= IntLcdStat;
+    if (StatRequests && (stat & StatMode0Select)) io[RegIF] |= IntLcdStat;
   }
+}
+
+}  // namespace
+
+void TickLcd() { TickLcdWith<true>(); }
+
+// A source that becomes true while the line is already high makes no second request.
+void TickLcdPublished() {
+  TickLcdWith<false>();
+  const bool line = StatLineOf(Machine.IoRegs[RegSTAT]);
+  if (line && !StatLineHigh) Machine.IoRegs[RegIF] |= IntLcdStat;
+  StatLineHigh = line;
 }

@@ -16,6 +16,7 @@ constexpr uint8_t LcdcDisplayOn = 0x80;
 constexpr uint8_t StatModeMask = 0x03;
 constexpr uint8_t StatCoincidence = 0x04;
 constexpr uint8_t StatMode0Select = 0x08;
+constexpr uint8_t StatMode1Select = 0x10;
 constexpr uint8_t StatMode2Select = 0x20;
 constexpr uint8_t StatLycSelect = 0x40;
 enum LcdMode : uint8_t { ModeHBlank = 0, ModeVBlank = 1, ModeOamScan = 2, ModeDrawing = 3 };
@@ -35,9 +36,22 @@ extern double LastScreenshotTime;   // host seconds of the last screenshot (or o
 
 // The after-instruction sequence: TotalCycles += StepCycles, TickTimer, TickLcd.
 void AfterInstruction();
+// The same with the published timer and LCD status interrupt: TickTimerPublished, TickLcdPublished.
+void AfterInstructionPublished();
 
 // Advances LY, STAT and the LCD interrupts by StepCycles; renders lines; ends frames.
 void TickLcd();
+// The same, but the LCD status interrupt is requested once per rising edge of the status line
+// (StatLineOf), the mode-1 source included, instead of per instruction and per mode change.
+void TickLcdPublished();
+
+// The published LCD status line: LY = LYC with bit 6, mode 0, 1, 2 with bits 3, 4, 5.
+extern uint8_t StatLineHigh;  // 0 or 1, the line after the last step; not saved, see SyncStatLine
+// Whether STAT (its mode, coincidence and select bits) holds the line high.
+bool StatLineOf(uint8_t stat);
+// Sets StatLineHigh from STAT as it stands, after a reset or a loaded state, so that the load
+// itself never makes a request.
+void SyncStatLine();
 
 // Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank.
 void EndFrame();

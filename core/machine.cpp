@@ -4,6 +4,7 @@
 
 #include "cart/mbc.h"
 #include "cart/rom.h"
+#include "core/lcd.h"
 #include "host/host.h"
 #include "sound/sound.h"
 
@@ -51,4 +52,5 @@ void ResetMachine() {
   ResetMbcLatches();
   m.LineCycles = 0, m.FrameCycles = 0;
   SoundRestart();
+  SyncStatLine();
 }

@@ -40,13 +40,15 @@ constexpr uint8_t InterruptBitsMask = 0x1F;
 
 constexpr uint8_t SerialStart = 0x80;  // SC: a transfer is wanted
 
+constexpr uint8_t HaltStopped = 2;     // Halted: the published STOP waits for a button
+
 struct MachineState {
   // Processor
   uint8_t A, F, B, C, D, E, H, L;  // registers; F holds Z N H C in bits 7..4, bits 3..0 travel with POP/PUSH AF
   uint32_t PC;                     // 0..0xFFFF normally; above 0xFFFF is caught at the next fetch
   uint32_t SP;                     // 0..0xFFFF
   uint8_t IME;                     // 0 or 1, interrupt master enable
-  uint8_t Halted;                  // 0 or 1, HALT executed with IME 1: waiting for an interrupt
+  uint8_t Halted;                  // 0 or 1, HALT waiting for an interrupt; HaltStopped: STOP waiting for a button
   uint8_t HaltBug;                 // 0 or 1, HALT executed with IME 0: the next fetch reads its byte twice
   uint8_t StepCycles;              // 4..32, cost of the instruction just executed
   uint64_t TotalCycles;            // cycles since the reset; the speed limiter may set it back to 0

@@ -176,6 +176,7 @@ void RunProgram(const std::vector<std::string>& arguments) {
   SetFunctionBindings(functionNames);
   ParseCommandLine(arguments);
   PrepareDesktopComforts();
+  SelectMachineMode();
 
   // Every step that can end the program returns false or leaves QuitRequest at QuitEnded;
   // with a host whose exit returns, start-up stops right there.

@@ -22,6 +22,7 @@
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "core/stop.h"
 #include "frontend/cmdline.h"
 #include "frontend/mainloop.h"
@@ -157,6 +158,7 @@ void OnFrameStart() {
 bool StartProgram(const std::vector<std::string>& arguments) {
   SetDefaultDisplayColors();
   ParseCommandLine(arguments);
+  SelectMachineMode();
   if (!OpenHostScreen(PaletteFileName) || !LoadRom(RomFileName)) return false;
   DecodeCartridgeHeader();
   if (!CheckCartridgeSupported()) return false;
@@ -385,6 +387,20 @@ TEST_F(HaltBatchTest, WaitingInASwitchableBank) { ExpectSameRuns(BankedProgram()
 TEST_F(HaltBatchTest, LyWritesAndNoticesThatExpireWhileWaiting) { ExpectSameRuns(LyWriteProgram()); }
 
 TEST_F(HaltBatchTest, AHaltInTheTimerCounter) { ExpectSameRuns(HaltInTimaProgram()); }
+
+// The same with the published behaviour, whose timer (an edge counter) and status line the
+// batches then work with.
+TEST_F(HaltBatchTest, WaitingCartridgePublished) { ExpectSameRuns(ReadFile(LUMO_WAITING_CARTRIDGE), {"--ACCURATE"}); }
+
+TEST_F(HaltBatchTest, DemoCartridgePublished) {
+  ExpectSameRuns(ReadFile(LUMO_DEMO_CARTRIDGE), {"--ACCURATE", "--SKIPFRAMES", "2"});
+}
+
+TEST_F(HaltBatchTest, TimerAtEveryPeriodPublished) { ExpectSameRuns(TimerProgram(), {"--ACCURATE"}); }
+
+TEST_F(HaltBatchTest, LyCoincidenceAndModeRequestsPublished) { ExpectSameRuns(LcdStatusProgram(), {"--ACCURATE"}); }
+
+TEST_F(HaltBatchTest, JoypadInterruptAndLinkPortPublished) { ExpectSameRuns(JoypadProgram(), {"--ACCURATE"}); }
 
 // The batches are there: with them, the waiting cartridge runs in far fewer turns.
 TEST_F(HaltBatchTest, BatchesReplaceMostTurns) {

@@ -98,6 +98,7 @@ void ResetSettingsForTest() {
   ShowFps = 0;
   HiscoreMemory = 0;
   AccurateMode = 0;
+  SelectMachineMode();
   NoSound = 0;
   WindowMode = 0;
   Joystick1Used = 0;

@@ -1,0 +1,266 @@
+// The timer and the LCD status interrupt in both behaviour modes, and save states that move
+// between the modes. Small programs run through the real bus, processor and LCD timing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/interrupts.h"
+#include "core/lcd.h"
+#include "core/machine.h"
+#include "core/mode.h"
+#include "core/savestate.h"
+#include "core/stop.h"
+#include "core/timer.h"
+#include "tests/support/cartbuilder.h"
+#include "tests/support/cpu_fixture.h"
+#include "tests/support/modes.h"
+
+namespace {
+
+class AccurateTimingTest : public ::testing::Test {
+ protected:
+  void TearDown() override { UseMode(Default); }
+
+  void Start(const std::string& source, TestMode mode) {
+    InstallCart(AssembleCart(source));
+    UseMode(mode);
+    NoSpeedLimit = 1;
+  }
+  // Runs turns until the program has stored something at WORK_RAM (which starts at 0x55).
+  static uint8_t Result() {
+    Machine.WorkRam[0] = 0x55;
+    for (uint32_t turns = 0; Machine.WorkRam[0] == 0x55 && turns < 100000; turns++) RunTurns(1);
+    return Machine.WorkRam[0];
+  }
+};
+
+// DIV is the upper byte of a counter of every cycle in both modes, dispatches included.
+TEST_F(AccurateTimingTest, DividerCountsEveryCycleInBothModes) {
+  for (TestMode mode : BothModes) {
+    SCOPED_TRACE(ModeName(mode));
+    Start(R"(
+        ld a, INT_TIMER
+        ldh (IE), a
+        ld a, $05
+        ldh (TAC), a
+        ei
+.loop:  push bc
+        pop bc
+        call .sub
+        ld (WORK_RAM + 2), sp
+        jr .loop
+.sub:   ret
+        ORG $0050
+        reti
+)",
+          mode);
+    for (uint32_t turn = 0; turn < 20000; turn++) {
+      RunTurns(1);
+      ASSERT_EQ(ReadByte(0xFF04), uint8_t(Machine.TotalCycles / 256)) << "after " << Machine.TotalCycles << " cycles";
+    }
+  }
+}
+
+// Eight 20-cycle instructions with TIMA counting every 16 cycles: by default TIMA steps at most
+// once per instruction, published once per falling edge of counter bit 3.
+TEST_F(AccurateTimingTest, TimaStepsAsOftenAsTheCyclesRequire) {
+  const uint8_t expected[2] = {9, 11};
+  for (TestMode mode : BothModes) {
+    SCOPED_TRACE(ModeName(mode));
+    Start(R"(
+        ld a, $05
+        ldh (TAC), a
+        xor a
+        ldh (DIV), a
+        ldh (TIMA), a
+        ld (WORK_RAM + $10), sp
+        ld (WORK_RAM + $10), sp
+        ld (WORK_RAM + $10), sp
+        ld (WORK_RAM + $10), sp
+        ld (WORK_RAM + $10), sp
+        ld (WORK_RAM + $10), sp
+        ld (WORK_RAM + $10), sp
+        ld (WORK_RAM + $10), sp
+        ldh a, (TIMA)
+        ld (WORK_RAM), a
+        jr @
+)",
+          mode);
+    EXPECT_EQ(Result(), expected[mode]);
+  }
+}
+
+// A write to DIV while the selected counter bit (bit 9 with TAC = 0x04) is 1 steps TIMA in the
+// published mode; the wait loop puts the counter below or above 512 at the write.
+TEST_F(AccurateTimingTest, DivWriteStepsTimaOnAFallingEdge) {
+  struct Case {
+    int Loops;
+    uint8_t Tima[2];
+  };
+  for (const Case& c : {Case{20, {0, 0}}, Case{50, {0, 1}}}) {
+    for (TestMode mode : BothModes) {
+      SCOPED_TRACE(std::to_string(c.Loops) + " loops, " + ModeName(mode));
+      Start("LOOPS EQU " + std::to_string(c.Loops) + R"(
+        ld a, $04
+        ldh (TAC), a
+        ld b, LOOPS
+.wait:  dec b
+        jr nz, .wait
+        ldh (DIV), a
+        ldh a, (TIMA)
+        ld (WORK_RAM), a
+        jr @
+)",
+            mode);
+      EXPECT_EQ(Result(), c.Tima[mode]);
+      EXPECT_EQ(ReadByte(0xFF04), 0) << "DIV cleared";
+    }
+  }
+}
+
+// A TAC write with the counter at 0x3FF0 and TAC 0xFC (on, bit 9, which is 1): the published
+// timer steps when the write makes its input fall: another bit that is 0, or the timer off.
+TEST_F(AccurateTimingTest, TacWriteStepsTimaWhenItsInputFalls) {
+  struct Case {
+    uint8_t Tac;
+    uint8_t Tima[2];
+  };
+  const Case cases[] = {{0x05, {0, 1}}, {0x04, {0, 0}}, {0x07, {0, 0}}, {0x00, {0, 1}}, {0x01, {0, 1}}, {0xFC, {0, 0}}};
+  for (const Case& c : cases) {
+    for (TestMode mode : BothModes) {
+      SCOPED_TRACE("TAC " + std::to_string(c.Tac) + ", " + ModeName(mode));
+      InstallCart(TestCart().Build());
+      UseMode(mode);
+      Io(RegTAC) = 0xFC;
+      Io(RegTIMA) = 0;
+      Io(RegDIV) = 0x3F;
+      Machine.DividerCountdown = 0xFF - 0xF0;
+      Machine.A = c.Tac;
+      for (uint16_t i = 0; i < 2; i++) WriteByte(uint16_t(0xC100 + i), i == 0 ? 0xE0 : 0x07);  // LDH (TAC),A
+      Machine.PC = 0xC100;
+      RunSteps(1);
+      EXPECT_EQ(Io(RegTIMA), c.Tima[mode]);
+    }
+  }
+}
+
+// The LCD status interrupt, counted by its handler over two whole frames after the first. By
+// default each mode select requests on entering its mode (mode 1 never) and the coincidence
+// after every instruction; published, one request per rising edge of the combined line. From
+// the second frame on, mode 2 begins on line 144 a few cycles before V-blank (the line position
+// runs ahead of the frame position by the cost of the instruction that wrapped the frame).
+TEST_F(AccurateTimingTest, LcdStatusRequestsPerFrame) {
+  struct Case {
+    const char* Name;
+    uint8_t Stat;
+    int PerFrame[2];  // -1: more than one, repeated while LY = LYC
+  };
+  const Case cases[] = {
+      {"LY = LYC", 0x40, {-1, 1}},
+      {"mode 1", 0x10, {0, 1}},
+      {"mode 0", 0x08, {144, 144}},
+      {"mode 2, also briefly before V-blank on line 144", 0x20, {145, 145}},
+      {"modes 0 and 2: mode 2 follows mode 0 with the line high", 0x28, {289, 145}},
+  };
+  for (const Case& c : cases) {
+    for (TestMode mode : BothModes) {
+      SCOPED_TRACE(std::string(c.Name) + ", " + ModeName(mode));
+      Start("STATVALUE EQU " + std::to_string(c.Stat) + R"(
+        ld a, 64
+        ldh (LYC), a
+        ld a, STATVALUE
+        ldh (STAT), a
+        ld a, INT_STAT
+        ldh (IE), a
+        xor a
+        ldh (IF), a
+        ei
+        jr @
+        ORG $0048
+        push hl
+        ld hl, WORK_RAM + 8
+        inc (hl)
+        jr nz, .counted
+        inc hl
+        inc (hl)
+.counted:
+        pop hl
+        reti
+)",
+            mode);
+      uint32_t turns = 0;
+      while (!(Machine.TotalCycles > CyclesPerFrame && Io(RegLY) == 100 &&
+               (Io(RegSTAT) & StatModeMask) == ModeHBlank && Machine.LineCycles > 300) &&
+             turns++ < 100000)
+        RunTurns(1);
+      Machine.WorkRam[8] = Machine.WorkRam[9] = 0;  // no handler runs at this point of the line
+      const uint64_t end = Machine.TotalCycles + 2 * CyclesPerFrame;
+      while (Machine.TotalCycles < end) RunTurns(1);
+      const uint32_t count = Machine.WorkRam[8] | Machine.WorkRam[9] << 8;
+      if (c.PerFrame[mode] < 0)
+        EXPECT_GT(count, 2u * 2);
+      else
+        EXPECT_EQ(count, 2u * c.PerFrame[mode]);
+    }
+  }
+}
+
+// A state saved in one mode loads in the other: the same layout, and what the published mode
+// keeps beyond it (the system counter, the status line) is worked out from the stored fields.
+TEST_F(AccurateTimingTest, StatesMoveBetweenTheModes) {
+  for (TestMode saver : BothModes) {
+    const TestMode loader = saver == Published ? Default : Published;
+    SCOPED_TRACE(std::string("saved ") + ModeName(saver) + ", loaded " + ModeName(loader));
+    Start(R"(
+        ld a, 0
+        ldh (LYC), a
+        ld a, $40
+        ldh (STAT), a
+        ld a, $05
+        ldh (TAC), a
+.loop:  ld hl, WORK_RAM + 1
+        inc (hl)
+        jr .loop
+)",
+          saver);
+    RunTurns(30000);
+    const std::vector<uint8_t> image = EncodeState();
+    const uint8_t div = Io(RegDIV);
+    const uint16_t counter = SystemCounter();
+
+    UseMode(loader);
+    Machine.WorkRam[1] = 0;
+    Io(RegDIV) = 0;
+    ASSERT_TRUE(DecodeState(image));
+    EXPECT_EQ(EncodeState(), image) << "every field back as saved";
+    EXPECT_EQ(Io(RegDIV), div);
+    EXPECT_EQ(SystemCounter(), counter);
+    EXPECT_EQ(StatLineHigh, StatLineOf(Io(RegSTAT)));
+    // The next DIV step comes when the counter's lower byte runs over, in either mode.
+    const uint32_t toNextStep = 0x100 - (counter & 0xFF);
+    const uint64_t start = Machine.TotalCycles;
+    while (Machine.TotalCycles - start < toNextStep) {
+      EXPECT_EQ(Io(RegDIV), div);
+      RunTurns(1);
+    }
+    EXPECT_EQ(Io(RegDIV), uint8_t(div + 1));
+    EXPECT_GT(Machine.WorkRam[1], 0) << "the program runs on";
+  }
+}
+
+// Loading a state whose status line is already high makes no request in the published mode.
+TEST_F(AccurateTimingTest, ALoadedStateWithTheLineHighMakesNoRequest) {
+  Start("        jr @\n", Published);
+  RunTurns(10);
+  Io(RegLYC) = Io(RegLY);
+  Io(RegSTAT) = uint8_t((Io(RegSTAT) & 0x07) | StatLycSelect | StatCoincidence);
+  Io(RegIF) = 0;
+  const std::vector<uint8_t> image = EncodeState();
+  StatLineHigh = 0;
+  ASSERT_TRUE(DecodeState(image));
+  RunTurns(1);
+  EXPECT_EQ(Io(RegIF) & IntLcdStat, 0);
+}
+
+}  // namespace
