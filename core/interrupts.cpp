@@ -65,7 +65,9 @@ void DispatchInterrupt() {
   MachineState& m = Machine;
   const uint8_t pendingInterrupts = RegIE() & m.IoRegs[RegIF] & InterruptBitsMask;
   if (pendingInterrupts == 0 || m.IME != 1) [[likely]] return;
-  if (m.Halted == HaltStopped) return;  // a STOP that waits for a button takes no interrupt
+  // A published STOP that waits for a button takes no interrupt; by default any Halted other
+  // than 1 (a state file may hold one) acts as 0. This runs only with a request to take.
+  if (m.Halted == HaltStopped && AccurateMode == 1) return;
   if (m.Halted == 1) {  // the return address is the instruction after the HALT
     m.Halted = 0;
     m.PC++;
