@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "cart/battery.h"
 #include "cart/mbc_kinds.h"
 #include "cart/rom.h"
 #include "core/bus.h"
@@ -43,7 +44,9 @@ uint8_t& RamCell(uint32_t bank, uint16_t address) {
 uint8_t ReadRam(uint32_t bank, uint16_t address) { return CartRamOpen ? RamCell(bank, address) : OpenBusByte; }
 
 void WriteRam(uint32_t bank, uint16_t address, uint8_t value) {
-  if (CartRamOpen) RamCell(bank, address) = value;
+  if (!CartRamOpen) return;
+  RamCell(bank, address) = value;
+  CartRamStored = 1;  // for the battery file written while the game runs
 }
 
 void SetRamEnable(uint8_t value) { CartRamOpen = (value & 0x0F) == RamEnableValue && Cart.CartRamSize > 0; }

@@ -17,6 +17,7 @@
 #include "cart/rom.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "core/savestate.h"
 #include "frontend/cmdline.h"
 #include "frontend/mainloop.h"
@@ -83,6 +84,21 @@ TEST_F(BatteryAutosaveTest, WrittenAfterTwoQuietSeconds) {
   RunTo(Second * 22 / 10);
   EXPECT_EQ(RamFile(), SignedRam());
   EXPECT_EQ(OsdMessage, "");
+}
+
+// The published controllers (RAM answering only once enabled) report their stores too.
+TEST_F(BatteryAutosaveTest, WrittenAfterTwoQuietSecondsWithAccurate) {
+  for (uint8_t type : {Mbc1RamBattery, Mbc5RamBattery}) {
+    TestCart cart(0x8000, type, 0x00, Ram8K);
+    cart.StoreByte(0x0000, 0x0A);  // RAM enable
+    for (size_t i = 0; i < Signature.size(); i++) cart.StoreByte(uint16_t(0xA000 + i), Signature[i]);
+    AccurateMode = 1;
+    Start(cart.LoopForever().Build());
+    AccurateMode = 0;
+    RunTo(Second * 22 / 10);
+    EXPECT_EQ(RamFile(), SignedRam()) << "type " << int(type);
+    std::filesystem::remove(PerGameFileName(".ram"));
+  }
 }
 
 TEST_F(BatteryAutosaveTest, WrittenEveryThirtySecondsWhileTheGameKeepsStoring) {
