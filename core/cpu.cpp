@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/cpu_ops.h"
+#include "core/cpu_step.h"
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
@@ -12,12 +13,6 @@
 namespace {
 
 constexpr int ProgramCounterExitCode = 4;
-
-[[gnu::cold, gnu::noinline]] void ProgramCounterOverflow() {
-  FatalStop("FATAL ERROR: PROGRAM COUNTER (PC) EXCEEDED FFFF!\n\nEXECUTED " +
-                std::to_string(Machine.TotalCycles) + " CYCLES",
-            ProgramCounterExitCode);
-}
 
 // PC as four upper-case hexadecimal digits.
 std::string HexAddress(uint32_t pc) {
@@ -32,40 +27,23 @@ std::string HexByte(uint8_t value) {
   return text;
 }
 
-// Fetch, HALT quirk and dispatch through one mode's tables.
-template <const OpHandler* Ops, const uint8_t* Cycles>
-[[gnu::always_inline]] inline void Execute() {
-  MachineState& m = Machine;
-  if (m.PC > AddressSpaceEnd) [[unlikely]] return ProgramCounterOverflow();
-  const uint8_t opcode = ReadByte(uint16_t(m.PC));
-  if (m.HaltBug == 1) [[unlikely]] {  // the byte after HALT runs with PC one below it, so its handler reads it again
-    m.HaltBug = 0;
-    m.PC--;
-  }
-  const uint8_t cost = Cycles[opcode];
-  if (cost != 0) m.StepCycles = cost;
-  Ops[opcode]();
-}
-
-// One instruction and the after-instruction work of one mode.
-template <const OpHandler* Ops, const uint8_t* Cycles, void (*After)()>
-[[gnu::always_inline]] inline void StepWith() {
-  Execute<Ops, Cycles>();
-  if (QuitRequest == QuitEnded) [[unlikely]] return;  // a fatal stop inside the instruction: unwind at once
-  After();
-}
-
 }  // namespace
 
 bool HaltWaited = false;
 
 void CpuStep() { Processor.Step(); }
 
-void CpuStepDefault() { StepWith<BaseOps, OpcodeCycles, AfterInstruction>(); }
+void CpuStepDefault() { StepDefaultInPlace(); }
 
-void CpuStepPublished() { StepWith<PublishedBaseOps, PublishedOpcodeCycles, AfterInstructionPublished>(); }
+void CpuStepPublished() { StepPublishedInPlace(); }
 
-void ExecutePublished() { Execute<PublishedBaseOps, PublishedOpcodeCycles>(); }
+void ExecutePublished() { ExecuteWith<PublishedBaseOps, PublishedOpcodeCycles>(); }
+
+void ProgramCounterOverflow() {
+  FatalStop("FATAL ERROR: PROGRAM COUNTER (PC) EXCEEDED FFFF!\n\nEXECUTED " +
+                std::to_string(Machine.TotalCycles) + " CYCLES",
+            ProgramCounterExitCode);
+}
 
 void PushWord(uint16_t value) {
   MachineState& m = Machine;

@@ -61,10 +61,8 @@ void ComposeJoypad() {
 // Takes no emulated time by default and 20 cycles in the published mode (Processor.AfterDispatch).
 // The push goes through WriteByte, so the hiscore guard applies to it; there is no stack guard
 // on a push.
-void DispatchInterrupt() {
+void TakeInterrupt(uint8_t pendingInterrupts) {
   MachineState& m = Machine;
-  const uint8_t pendingInterrupts = RegIE() & m.IoRegs[RegIF] & InterruptBitsMask;
-  if (pendingInterrupts == 0 || m.IME != 1) [[likely]] return;
   // A published STOP that waits for a button takes no interrupt; by default any Halted other
   // than 1 (a state file may hold one) acts as 0. This runs only with a request to take.
   if (m.Halted == HaltStopped && AccurateMode == 1) return;

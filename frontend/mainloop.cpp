@@ -8,10 +8,12 @@
 #include "cart/hiscore.h"
 #include "cart/rom.h"
 #include "core/cpu.h"
+#include "core/cpu_step.h"
 #include "core/halt_wait.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "core/savestate.h"
 #include "core/stop.h"
 #include "frontend/cmdline.h"
@@ -244,10 +246,15 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
   FollowComfortKeys();
 }
 
-bool RunTurn() {
+namespace {
+
+// One turn with the given instruction step: the step routine of the mode in use for a single
+// turn, the mode's step expanded in place for the loop.
+template <void (*Step)()>
+[[gnu::always_inline]] inline bool TurnWith() {
   MachineState& m = Machine;
   HaltWaited = false;
-  CpuStep();
+  Step();
   if (QuitRequest == QuitEnded) [[unlikely]] return false;  // FatalStop inside the instruction
   SerialStub();
   if (m.TotalCycles > m.NextInputPoll) [[unlikely]] {
@@ -268,9 +275,22 @@ bool RunTurn() {
   return true;
 }
 
-void RunMainLoop() {
-  while (RunTurn()) {
+template <void (*Step)()>
+void LoopWith() {
+  while (TurnWith<Step>()) {
   }
+}
+
+}  // namespace
+
+bool RunTurn() { return TurnWith<CpuStep>(); }
+
+// The loop is instantiated once per processor mode and chosen here, once.
+void RunMainLoop() {
+  if (Processor.Step == CpuStepPublished)
+    LoopWith<StepPublishedInPlace>();
+  else
+    LoopWith<StepDefaultInPlace>();
   if (QuitRequest == QuitEnded) return;
   RunExitSequence();
 }
