@@ -147,11 +147,7 @@ class AccurateProgramTest : public ::testing::Test {
  protected:
   void TearDown() override { UseMode(Default); }
 
-  void Start(const std::string& source, TestMode mode) {
-    InstallCart(AssembleCart(source));
-    UseMode(mode);
-    NoSpeedLimit = 1;
-  }
+  void Start(const std::string& source, TestMode mode) { StartModeProgram(source, mode); }
   static uint8_t Ram(uint16_t offset) { return Machine.WorkRam[offset]; }
 };
 

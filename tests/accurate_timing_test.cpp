@@ -22,11 +22,7 @@ class AccurateTimingTest : public ::testing::Test {
  protected:
   void TearDown() override { UseMode(Default); }
 
-  void Start(const std::string& source, TestMode mode) {
-    InstallCart(AssembleCart(source));
-    UseMode(mode);
-    NoSpeedLimit = 1;
-  }
+  void Start(const std::string& source, TestMode mode) { StartModeProgram(source, mode); }
   // Runs turns until the program has stored something at WORK_RAM (which starts at 0x55).
   static uint8_t Result() {
     Machine.WorkRam[0] = 0x55;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/lcd.h"
 #include "core/mode.h"
 #include "tests/support/cartbuilder.h"
 #include "tools/gbasm/gbasm.h"
@@ -28,4 +29,10 @@ std::vector<uint8_t> AssembleCart(const std::string& source) {
     if (Asm.Written[i] && (i < HeaderStart || i >= TestCodeStart)) image[i] = Asm.Image[i];
   FixChecksums(image);
   return image;
+}
+
+void StartModeProgram(const std::string& source, TestMode mode) {
+  InstallCart(AssembleCart(source));
+  UseMode(mode);
+  NoSpeedLimit = 1;
 }

@@ -17,3 +17,7 @@ void UseMode(TestMode mode);
 // the source, assembled by gbasm; the source may place more code elsewhere with ORG (the
 // interrupt vectors, for example), anywhere but in the header at 0x0100-0x014F.
 std::vector<uint8_t> AssembleCart(const std::string& source);
+
+// Installs the assembled source as the cartridge, switches to the mode and turns the speed
+// limiter off: the start of every two-mode program test.
+void StartModeProgram(const std::string& source, TestMode mode);
