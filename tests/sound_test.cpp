@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/lcd.h"
 #include "core/machine.h"
+#include "core/speed.h"
 #include "core/stop.h"
 #include "host/headless.h"
 #include "sound/sound.h"
@@ -413,6 +415,38 @@ TEST_F(SoundTest, ADeviceIsKeptInStepAndFadesWhenMuted) {
   ASSERT_GT(s.size(), faded + 2 * TargetQueueFrames);
   for (size_t i = faded; i < faded + 2 * TargetQueueFrames; i++) ASSERT_EQ(s[i], 0) << "silence first";
   EXPECT_GT(*std::max_element(s.begin() + faded, s.end()), 3000) << "then the tone again";
+}
+
+// Sound plays only at the console's speed: fast-forward and a pause stop the samples, real
+// speed brings them back, and with the speed limiter off it stays silent throughout.
+TEST_F(SoundTest, PlayedOnlyAtRealSpeed) {
+  InstallCart(SoundCart(With(SoundOn, Pulse(2, 1899, 2))));
+  Headless.RecordSound = true;
+  Headless.SoundIsDevice = true;
+  Headless.SoundQueued = TargetQueueFrames;
+  StartSound(true, false);
+  const std::vector<int16_t>& s = Headless.SoundSamples;
+  auto grows = [&s] {
+    RunTurns(20000);  // more than a frame, after any fade
+    const size_t before = s.size();
+    RunTurns(40000);
+    return s.size() > before;
+  };
+  struct Case {
+    uint8_t NoLimit;
+    SpeedMode Speed;
+    bool Plays;
+  } cases[] = {
+      {0, SpeedFast, false}, {0, SpeedReal, true}, {0, SpeedPaused, false},
+      {0, SpeedReal, true},  {1, SpeedFast, false}, {1, SpeedReal, false},
+  };
+  for (const Case& c : cases) {
+    NoSpeedLimit = c.NoLimit;
+    SetSpeed(c.Speed);
+    EXPECT_EQ(grows(), c.Plays) << "speed " << int(c.Speed) << ", no limit " << int(c.NoLimit);
+  }
+  NoSpeedLimit = 0;
+  ResetSpeed();
 }
 
 }  // namespace
