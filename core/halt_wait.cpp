@@ -91,7 +91,7 @@ uint64_t QuietTimerCyclesDefault() {
 uint64_t QuietTimerCyclesPublished() {
   const uint8_t tac = Machine.IoRegs[RegTAC];
   if (!(tac & TimerEnable)) return UINT64_MAX;
-  const uint32_t shift = TimerCounterBits[tac & 0x03] + 1u;
+  const uint32_t shift = TimerEdgeShift(tac);
   const uint64_t counter = SystemCounter();
   const uint64_t overflowEdge = ((counter >> shift) + (0x100 - Machine.IoRegs[RegTIMA])) << shift;
   return overflowEdge - 1 - counter;
@@ -122,11 +122,10 @@ void RunTimerCyclesPublished(uint32_t cycles) {
   const uint32_t after = before + cycles;
   const uint8_t tac = io[RegTAC];
   if (tac & TimerEnable) {
-    const uint32_t shift = TimerCounterBits[tac & 0x03] + 1u;
+    const uint32_t shift = TimerEdgeShift(tac);
     io[RegTIMA] = uint8_t(io[RegTIMA] + ((after >> shift) - (before >> shift)));
   }
-  io[RegDIV] = uint8_t(after >> 8);
-  Machine.DividerCountdown = uint8_t(0xFF - (after & 0xFF));
+  SetSystemCounter(after);
 }
 
 void RunQuietHaltSteps(uint32_t steps) {

@@ -42,11 +42,6 @@ void StepTima() {
   }
 }
 
-void SetSystemCounter(uint32_t counter) {
-  Machine.IoRegs[RegDIV] = uint8_t(counter >> 8);
-  Machine.DividerCountdown = uint8_t(0xFF - (counter & 0xFF));
-}
-
 // The timer's input: TAC's enable bit AND the selected bit of the counter.
 bool TimerInput(uint8_t tac, uint32_t counter) {
   return (tac & TimerEnable) && (counter >> TimerCounterBits[tac & 0x03] & 1);
@@ -58,13 +53,18 @@ uint16_t SystemCounter() {
   return uint16_t(Machine.IoRegs[RegDIV] << 8 | (0xFF - Machine.DividerCountdown));
 }
 
+void SetSystemCounter(uint32_t counter) {
+  Machine.IoRegs[RegDIV] = uint8_t(counter >> 8);
+  Machine.DividerCountdown = uint8_t(0xFF - (counter & 0xFF));
+}
+
 // The selected bit falls each time the counter passes a multiple of twice its value.
 void TickTimerPublished() {
   const uint32_t before = SystemCounter();
   const uint32_t after = before + Machine.StepCycles;
   const uint8_t tac = Machine.IoRegs[RegTAC];
   if (tac & TimerEnable) {
-    const uint32_t shift = TimerCounterBits[tac & 0x03] + 1u;
+    const uint32_t shift = TimerEdgeShift(tac);
     for (uint32_t edges = (after >> shift) - (before >> shift); edges != 0; edges--) StepTima();
   }
   SetSystemCounter(after);

@@ -17,6 +17,11 @@ void TickTimer();
 // byte and 0xFF - DividerCountdown its lower byte, so a state saved in either mode loads in the
 // other.
 uint16_t SystemCounter();
+// Sets DIV and DividerCountdown from a system counter value (its low 16 bits).
+void SetSystemCounter(uint32_t counter);
+// The selected bit of TAC falls once every 2^shift cycles of the counter: the number of falls
+// while it runs from a to b is (b >> shift) - (a >> shift).
+inline uint32_t TimerEdgeShift(uint8_t tac) { return TimerCounterBits[tac & 0x03] + 1u; }
 // Advances the system counter by StepCycles; TIMA steps once for every falling edge of the
 // selected bit, reloading from TMA and requesting the timer interrupt on each overflow.
 void TickTimerPublished();
