@@ -52,6 +52,14 @@ void WriteIfChanged() {
   BatteryWriteFailed = 1;
 }
 
+// Turns the store flag into unsaved RAM; true when the game stored since the last look.
+bool TakeStores() {
+  if (!CartRamStored) return false;
+  CartRamStored = 0;
+  if (!BatteryUnsaved) BatteryUnsaved = 1, BatteryUnsavedFor = 0;
+  return true;
+}
+
 }  // namespace
 
 void CheckBatteryRam() {
@@ -60,13 +68,10 @@ void CheckBatteryRam() {
   const uint64_t now = Machine.TotalCycles;
   const uint64_t elapsed = now >= BatteryCheckMark ? now - BatteryCheckMark : 0;
   BatteryCheckMark = now;
-  if (CartRamStored) {
-    CartRamStored = 0;
+  if (TakeStores())
     BatteryQuietFor = 0;
-    if (!BatteryUnsaved) BatteryUnsaved = 1, BatteryUnsavedFor = 0;
-  } else {
+  else
     BatteryQuietFor += elapsed;
-  }
   if (!BatteryUnsaved) return;
   BatteryUnsavedFor += elapsed;
   // After a failed write only the longest time brings the next try, not every quiet spell.
@@ -77,9 +82,6 @@ void CheckBatteryRam() {
 
 void WriteUnsavedBatteryRam() {
   if (!BatteryTracking) return;
-  if (CartRamStored) {
-    CartRamStored = 0;
-    if (!BatteryUnsaved) BatteryUnsaved = 1, BatteryUnsavedFor = 0;
-  }
+  TakeStores();
   if (BatteryUnsaved) WriteIfChanged();
 }
