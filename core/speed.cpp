@@ -21,10 +21,12 @@ void StartFastPace(double now) {
 
 }  // namespace
 
+void MuteSoundOffRealSpeed() { SoundSetMuted(Speed != SpeedReal || NoSpeedLimit == 1); }
+
 void SetSpeed(SpeedMode mode) {
   if (mode == Speed) return;
   Speed = mode;
-  SoundSetMuted(mode != SpeedReal || NoSpeedLimit == 1);  // sound is only played at the console's speed
+  MuteSoundOffRealSpeed();
   const double now = HostClockSeconds();
   switch (mode) {
     case SpeedReal:  // the emulated time so far corresponds to the host time now

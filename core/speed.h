@@ -27,6 +27,8 @@ extern double LastFastPresent;       // host seconds of the last frame presented
 void SetSpeed(SpeedMode mode);
 // Whether the emulation runs at the console's speed now (false while paused or fast).
 inline bool AtRealSpeed() { return Speed == SpeedReal; }
+// Sound plays only at the console's speed: muted while paused or fast, and with NoSpeedLimit.
+void MuteSoundOffRealSpeed();
 // The fast pace: sleeps in 1 ms steps until the host clock has caught up with eight times
 // the emulated time since FastStartSeconds; off with NoSpeedLimit.
 void LimitFastSpeed();

@@ -11,6 +11,7 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/speed.h"
 #include "core/stop.h"
 #include "frontend/comforts.h"
 #include "frontend/input.h"
@@ -199,6 +200,6 @@ void RunProgram(const std::vector<std::string>& arguments) {
   ResetMachine();
   // Without output the unit still follows the channels where NR52's channel bits are read back.
   StartSound(NoSound == 0, AccurateMode == 1);
-  SoundSetMuted(NoSpeedLimit == 1);
+  MuteSoundOffRealSpeed();
   RunMainLoop();
 }
