@@ -358,10 +358,15 @@ void ApplyLayout() {
     SDL_RenderSetLogicalSize(Sdl.Renderer, int(Sdl.Width), int(Sdl.Height));
 }
 
+// The display the window is on; the first one before there is a window, or when SDL cannot tell.
+int WindowDisplay() {
+  const int display = Sdl.Window ? SDL_GetWindowDisplayIndex(Sdl.Window) : 0;
+  return display < 0 ? 0 : display;
+}
+
 SDL_Rect DisplayBounds() {
   SDL_Rect bounds{0, 0, int(Sdl.Width), int(Sdl.Height)};
-  const int display = Sdl.Window ? SDL_GetWindowDisplayIndex(Sdl.Window) : 0;
-  SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds);
+  SDL_GetDisplayBounds(WindowDisplay(), &bounds);
   return bounds;
 }
 
@@ -375,9 +380,8 @@ void SwitchScreen() {
     SDL_SetWindowFullscreen(Sdl.Window, 0);
     SDL_SetWindowResizable(Sdl.Window, SDL_TRUE);
     SDL_SetWindowSize(Sdl.Window, int(Sdl.Width), int(Sdl.Height));
-    const int display = SDL_GetWindowDisplayIndex(Sdl.Window);
-    SDL_SetWindowPosition(Sdl.Window, SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+    const int display = WindowDisplay();
+    SDL_SetWindowPosition(Sdl.Window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   } else {
     const SDL_Rect bounds = DisplayBounds();
     SDL_SetWindowPosition(Sdl.Window, bounds.x, bounds.y);
@@ -644,8 +648,7 @@ void HostWaitEvents(uint32_t milliseconds) {
 
 double HostDisplayRate() {
   SDL_DisplayMode mode;
-  const int display = Sdl.Window ? SDL_GetWindowDisplayIndex(Sdl.Window) : 0;
-  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+  if (SDL_GetCurrentDisplayMode(WindowDisplay(), &mode) != 0) return 0;
   return mode.refresh_rate;
 }
 
