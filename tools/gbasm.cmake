@@ -33,6 +33,7 @@ endfunction()
 lumo_cartridge(demo_cartridge demo.gb ${CMAKE_SOURCE_DIR}/tools/demo/demo.asm 32768)
 lumo_cartridge(busy_cartridge busy.gb ${CMAKE_SOURCE_DIR}/tools/bench/busy.asm 65536)
 lumo_cartridge(waiting_cartridge waiting.gb ${CMAKE_SOURCE_DIR}/tools/bench/waiting.asm 32768)
+lumo_cartridge(game_cartridge game.gb ${CMAKE_SOURCE_DIR}/tools/bench/game.asm 65536)
 
 # The assembler's tests link its library and read the assembled cartridges; the test
 # programs are made after this file is read, so this runs at the end of the directory.
