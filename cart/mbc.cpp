@@ -14,23 +14,27 @@ struct MbcRoutines {
   MbcWriteRoutine Write;
   uint32_t FirstRomBank;     // RomBank after a reset, or KeepRomBank
   void (*MapLowBank)();      // sets FixedRomEnd from the registers; nullptr: bank 0 stays there
+  int64_t (*BankedRomOffset)();  // MbcBankedRomOffset; nullptr: banked reads through Read
 };
 
 // Indexed by MbcKind; kind 4 is never chosen.
 constexpr MbcRoutines MbcTable[6] = {
-    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr}, {Mbc1Read, Mbc1Write, KeepRomBank, nullptr},
-    {Mbc2Read, Mbc2Write, KeepRomBank, nullptr},       {Mbc3Read, Mbc3Write, KeepRomBank, nullptr},
-    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr}, {Mbc5Read, Mbc5Write, KeepRomBank, nullptr},
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, MbcNoneBankedOffset},
+    {Mbc1Read, Mbc1Write, KeepRomBank, nullptr, Mbc1BankedOffset},
+    {Mbc2Read, Mbc2Write, KeepRomBank, nullptr, Mbc2BankedOffset},
+    {Mbc3Read, Mbc3Write, KeepRomBank, nullptr, Mbc2BankedOffset},
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, MbcNoneBankedOffset},
+    {Mbc5Read, Mbc5Write, KeepRomBank, nullptr, Mbc5BankedOffset},
 };
 
 // The same for the published console (--accurate).
 constexpr MbcRoutines PublishedMbcTable[6] = {
-    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr},
-    {PublishedMbc1Read, PublishedMbc1Write, KeepRomBank, MapPublishedMbc1LowBank},
-    {PublishedMbc2Read, PublishedMbc2Write, KeepRomBank, nullptr},
-    {PublishedMbc3Read, PublishedMbc3Write, KeepRomBank, nullptr},
-    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr},
-    {PublishedMbc5Read, PublishedMbc5Write, 1, nullptr},
+    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, nullptr},
+    {PublishedMbc1Read, PublishedMbc1Write, KeepRomBank, MapPublishedMbc1LowBank, nullptr},
+    {PublishedMbc2Read, PublishedMbc2Write, KeepRomBank, nullptr, nullptr},
+    {PublishedMbc3Read, PublishedMbc3Write, KeepRomBank, nullptr, nullptr},
+    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, nullptr},
+    {PublishedMbc5Read, PublishedMbc5Write, 1, nullptr, nullptr},
 };
 
 const MbcRoutines* Selected = &MbcTable[0];
@@ -48,6 +52,7 @@ void SelectMbcRoutines() {
   Selected = AccurateMode ? &PublishedMbcTable[kind] : &MbcTable[kind];
   MbcRead = Selected->Read;
   MbcWrite = Selected->Write;
+  MbcBankedRomOffset = Selected->BankedRomOffset;
   PreparePublishedMbc();
   CartRamOpen = 0;
   FixedRomEnd = RomBankSize;

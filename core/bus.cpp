@@ -2,6 +2,7 @@
 
 #include "cart/mbc_kinds.h"
 #include "cart/rom.h"
+#include "core/events.h"
 #include "core/machine.h"
 #include "core/stop.h"
 #include "sound/sound.h"
@@ -11,6 +12,7 @@
 MbcReadRoutine MbcRead = MbcNoneRead;
 MbcWriteRoutine MbcWrite = MbcNoneWrite;
 uint16_t FixedRomEnd = RomBankSize;
+int64_t (*MbcBankedRomOffset)() = nullptr;
 
 // All 32 entries are compared, without an early exit, so that the loop runs in a few wide
 // comparisons.
@@ -18,6 +20,25 @@ bool IsGuarded(uint16_t address) {
   bool guarded = false;
   for (uint32_t entry : Machine.HiscoreGuardTable) guarded |= entry == address;
   return guarded;
+}
+
+// RomImage always holds at least one 16 KB bank once a ROM is loaded, so bank 0 reads
+// need no bound check.
+uint8_t ReadUnpaged(uint16_t address) {
+  MachineState& m = Machine;
+  if (address <= 0x00FF && m.BootImageMapped == 1) [[unlikely]] return StartupImage[address];  // start-up image
+  if (address < FixedRomEnd) return RomImage[address];                        // ROM bank 0
+  if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
+  if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];  // work RAM mirror
+  if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
+  if (address >= 0xFF80) return m.HighRam[address - 0xFF80];  // high RAM, IE last
+  if (address >= 0xFF00 && address <= 0xFF4B) {  // I/O registers, through the mode's read-back
+    if (address == Nr52Address) [[unlikely]] return IoRules.ReadNr52();
+    if (address == DivAddress) BeforeDividerRead();
+    return m.IoRegs[address - 0xFF00] | IoRules.ReadMask[address - 0xFF00];
+  }
+  if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
+  return MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
 }
 
 uint8_t SharedMbcRead(uint16_t address) {

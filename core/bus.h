@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "cart/rom.h"
+#include "core/events.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/pages.h"
 
 constexpr uint64_t GuardWindowCycles = 4000000;  // the hiscore guard is active below this TotalCycles
 constexpr uint8_t DmaSourceLimit = 0xF1;         // highest accepted OAM DMA source page
@@ -17,6 +19,9 @@ using MbcWriteRoutine = void (*)(uint16_t address, uint8_t value);
 // The current cartridge's pair, chosen once by SelectMbcRoutines (cart/mbc.h).
 extern MbcReadRoutine MbcRead;
 extern MbcWriteRoutine MbcWrite;
+// Where in RomImage the bank that the controller shows at 0x4000-0x7FFF begins, when it reads
+// every byte of it from there without a check or message; -1 otherwise. nullptr: never.
+extern int64_t (*MbcBankedRomOffset)();
 // 0x4000 (RomBankSize); 0 while the controller maps another bank than 0 at 0x0000-0x3FFF
 // (the published MBC1 in mode 1 on a large ROM), whose reads then go to MbcRead.
 extern uint16_t FixedRomEnd;
@@ -25,6 +30,8 @@ extern uint16_t FixedRomEnd;
 // instruction at 0xFFFE or 0xFFFF, the high byte of LD (0xFFFF),SP) wraps around to 0x0000.
 // Both are defined below and expanded at every access, the processor's hottest path.
 [[gnu::always_inline]] inline uint8_t ReadByte(uint16_t address);
+// The chain of regions that ReadByte takes where no page is mapped.
+uint8_t ReadUnpaged(uint16_t address);
 [[gnu::always_inline]] inline void WriteByte(uint16_t address, uint8_t value);
 
 // The rules every controller kind applies to the addresses its own ranges do not claim:
@@ -35,6 +42,7 @@ void SharedMbcWrite(uint16_t address, uint8_t value);
 // The read-back of the I/O page (core/io_readback.cpp), the two sides of IoMode.
 constexpr uint32_t IoPageSize = 0x80;   // 0xFF00-0xFF7F
 constexpr uint16_t Nr52Address = 0xFF26;
+constexpr uint16_t DivAddress = 0xFF04;
 constexpr uint8_t Nr52Power = 0x80;     // NR52 bit 7, the sound unit's switch
 extern const uint8_t StoredIoReadMask[IoPageSize];     // all 0: every byte reads as stored
 extern const uint8_t PublishedIoReadMask[IoPageSize];  // unused bits 1, no register 0xFF
@@ -49,22 +57,10 @@ bool IsGuarded(uint16_t address);
 
 // ---- The two routines of every access, as one chain of regions each.
 
-// RomImage always holds at least one 16 KB bank once a ROM is loaded, so bank 0 reads
-// need no bound check.
+// A read through a mapped page (core/pages.h), or else through the chain.
 inline uint8_t ReadByte(uint16_t address) {
-  MachineState& m = Machine;
-  if (address <= 0x00FF && m.BootImageMapped == 1) [[unlikely]] return StartupImage[address];  // start-up image
-  if (address < FixedRomEnd) return RomImage[address];                        // ROM bank 0
-  if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
-  if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];  // work RAM mirror
-  if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
-  if (address >= 0xFF80) return m.HighRam[address - 0xFF80];  // high RAM, IE last
-  if (address >= 0xFF00 && address <= 0xFF4B) {  // I/O registers, through the mode's read-back
-    if (address == Nr52Address) [[unlikely]] return IoRules.ReadNr52();
-    return m.IoRegs[address - 0xFF00] | IoRules.ReadMask[address - 0xFF00];
-  }
-  if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
-  return MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
+  if (const uint8_t* page = ReadPages[address >> PageShift]) [[likely]] return page[address & 0xFF];
+  return ReadUnpaged(address);
 }
 
 inline void WriteByte(uint16_t address, uint8_t value) {
@@ -78,12 +74,17 @@ inline void WriteByte(uint16_t address, uint8_t value) {
     m.Oam[address - 0xFE00] = value;
     return;
   }
-  if (address >= 0xFF80) return GuardedStore(m.HighRam[address - 0xFF80], address, value);
+  if (address >= 0xFF80) {
+    if (address == 0xFFFF) EventNow();  // IE: the dispatch looks at it
+    return GuardedStore(m.HighRam[address - 0xFF80], address, value);
+  }
   if (address >= 0x8000 && address <= 0x9FFF) {
     m.VideoRam[address - 0x8000] = value;
     return;
   }
+  if (address >= 0xFF00) EventNow();  // the I/O registers: the after-instruction work reads them
   MbcWrite(address, value);  // controller registers, cartridge RAM, I/O registers
+  if (address < 0x8000 || address == 0xFF50) RomPagesChanged();  // a bank switch, the start-up image unmapped
 }
 
 // The table is looked at only during the guard window.

@@ -17,8 +17,15 @@
 template <const OpHandler* Ops, const uint8_t* Cycles>
 [[gnu::always_inline]] inline void ExecuteWith() {
   MachineState& m = Machine;
-  if (m.PC > AddressSpaceEnd) [[unlikely]] return ProgramCounterOverflow();
-  const uint8_t opcode = ReadByte(uint16_t(m.PC));
+  // The page past 0xFFFF is never mapped, so a PC there takes the slow side with its check.
+  const uint8_t* page = ReadPages[m.PC >> PageShift];
+  uint8_t opcode;
+  if (page) [[likely]] {
+    opcode = page[m.PC & 0xFF];
+  } else {
+    if (m.PC > AddressSpaceEnd) [[unlikely]] return ProgramCounterOverflow();
+    opcode = ReadUnpaged(uint16_t(m.PC));
+  }
   if (m.HaltBug == 1) [[unlikely]] {  // the byte after HALT runs with PC one below it, so its handler reads it again
     m.HaltBug = 0;
     m.PC--;

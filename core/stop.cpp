@@ -1,5 +1,7 @@
 #include "core/stop.h"
 
+#include "core/events.h"
+
 #include "host/host.h"
 #include "sound/sound.h"
 #include "video/message.h"
@@ -21,12 +23,14 @@ void ShowAndWaitForKey(const std::string& message) {
 }  // namespace
 
 void FatalStop(const std::string& message, int exitCode) {
+  EventNow();
   ShowAndWaitForKey(message);
   HostExit(exitCode);
   QuitRequest = QuitEnded;
 }
 
 void StopEmulation(const std::string& message) {
+  EventNow();
   ShowAndWaitForKey(message);
   if (QuitRequest != QuitEnded) QuitRequest = QuitExit;
 }

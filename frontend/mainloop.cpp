@@ -9,6 +9,8 @@
 #include "cart/rom.h"
 #include "core/cpu.h"
 #include "core/cpu_step.h"
+#include "core/events.h"
+#include "core/pages.h"
 #include "core/halt_wait.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
@@ -248,19 +250,17 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 
 namespace {
 
-// One turn with the given instruction step: the step routine of the mode in use for a single
-// turn, the mode's step expanded in place for the loop.
-template <void (*Step)()>
-[[gnu::always_inline]] inline bool TurnWith() {
+// The part of a turn after the instruction: serial, input poll when due, joypad, interrupt,
+// FPS line, notice, close key, quiet HALT batches. False when the loop is to end.
+[[gnu::always_inline]] inline bool FinishTurn() {
   MachineState& m = Machine;
-  HaltWaited = false;
-  Step();
   if (QuitRequest == QuitEnded) [[unlikely]] return false;  // FatalStop inside the instruction
   SerialStub();
   if (m.TotalCycles > m.NextInputPoll) [[unlikely]] {
     m.NextInputPoll += InputPollCycles;
     HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
     PollInput();
+    RemapPages();  // a reset or a loaded state moves the banks
     if (QuitRequest == QuitEnded) return false;
     if (QuitRequest == QuitNone && HostQuitRequested()) QuitRequest = QuitCloseKey;
     CheckBatteryRam();
@@ -275,10 +275,62 @@ template <void (*Step)()>
   return true;
 }
 
+// One turn with the given instruction step: the step routine of the mode in use for a single
+// turn, the mode's step expanded in place for the loop.
+template <void (*Step)()>
+[[gnu::always_inline]] inline bool TurnWith() {
+  HaltWaited = false;
+  Step();
+  return FinishTurn();
+}
+
 template <void (*Step)()>
 void LoopWith() {
+  MapPages();
   while (TurnWith<Step>()) {
   }
+  UnmapPages();
+}
+
+// How many cycles the main loop's own steps of a turn stay idle: no poll, no look at the
+// clock, no notice armed or expired, no look into the key buffer.
+uint64_t MainLoopQuietCycles() {
+  const uint64_t now = Machine.TotalCycles;
+  uint64_t cycles = std::min(CyclesUpTo(Machine.NextInputPoll, now), CyclesUpTo(CloseKeyCheckMark, now));
+  if (!OsdMessage.empty()) cycles = std::min(cycles, OsdExpiry == 0 ? 0 : CyclesUpTo(OsdExpiry - 1, now));
+  const uint64_t toClock = FpsClockMark - now - 1;  // the look at the clock comes when TotalCycles reaches the mark
+  return std::min(cycles, toClock < FpsClockCycles ? toClock : 0);
+}
+
+// The next event after a turn: the first instruction whose turn may do more than count.
+void ExpectNextEvent() {
+  BeginQuietStretch();
+  EventCycle = Machine.TotalCycles + std::min(MachineQuietCycles(), MainLoopQuietCycles()) + 1;
+}
+
+// The default mode's loop: the turns in full only where something happens (core/events.h);
+// between them instructions run with the cycle count alone.
+void LoopDefault() {
+  MachineState& m = Machine;
+  MapPages();
+  Stretch.Live = true;
+  ExpectNextEvent();
+  for (;;) {
+    ExecuteWith<BaseOps, OpcodeCycles>();
+    const uint64_t end = m.TotalCycles + m.StepCycles;
+    if (end < EventCycle) [[likely]] {
+      m.TotalCycles = end;
+      continue;
+    }
+    CatchUpQuietStretch();
+    if (QuitRequest != QuitEnded) AfterInstruction();
+    if (!FinishTurn()) break;
+    HaltWaited = false;
+    ExpectNextEvent();
+  }
+  CatchUpQuietStretch();
+  Stretch.Live = false;
+  UnmapPages();
 }
 
 }  // namespace
@@ -290,7 +342,7 @@ void RunMainLoop() {
   if (Processor.Step == CpuStepPublished)
     LoopWith<StepPublishedInPlace>();
   else
-    LoopWith<StepDefaultInPlace>();
+    LoopDefault();
   if (QuitRequest == QuitEnded) return;
   RunExitSequence();
 }

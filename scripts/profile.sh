@@ -66,5 +66,5 @@ for rom in "${roms[@]}"; do
   (cd "$work" && valgrind --tool=callgrind --callgrind-out-file="$work/out" \
     "$build/lumo-headless" --frames "$frames" -- "${options[@]}" "$rom" >/dev/null 2>&1)
   echo "== $(basename "$rom") ${options[*]}, $frames frames"
-  callgrind_annotate --threshold=100 "$work/out" | classify
+  callgrind_annotate --threshold=100 --auto=no "$work/out" | classify
 done
