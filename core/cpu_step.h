@@ -2,6 +2,7 @@
 // instantiates itself once per mode with the mode's step expanded inside it, so the step of the
 // mode in use is never reached through a pointer.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "core/cpu.h"
@@ -17,8 +18,8 @@
 template <const OpHandler* Ops, const uint8_t* Cycles>
 [[gnu::always_inline]] inline void ExecuteWith() {
   MachineState& m = Machine;
-  // The page past 0xFFFF is never mapped, so a PC there takes the slow side with its check.
-  const uint8_t* page = ReadPages[m.PC >> PageShift];
+  // The page past 0xFFFF is never mapped, so a PC beyond takes the slow side with its check.
+  const uint8_t* page = ReadPages[std::min<uint32_t>(m.PC >> PageShift, PageCount)];
   uint8_t opcode;
   if (page) [[likely]] {
     opcode = page[m.PC & 0xFF];

@@ -74,9 +74,15 @@ uint64_t MachineQuietCycles() {
 }
 
 void BeginQuietStretch() {
+  Stretch.Live = true;
   Stretch.Start = Machine.TotalCycles;
   Stretch.TimerRuns = Machine.IoRegs[RegTAC] & TimerEnable;
   Stretch.LineRuns = Machine.FrameCycles + LeastInstructionCycles < VBlankStartCycle;
+}
+
+void EndQuietStretch() {
+  CatchUpQuietStretch();
+  Stretch.Live = false;
 }
 
 void CatchUpQuietStretch() {

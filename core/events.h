@@ -42,6 +42,8 @@ struct QuietStretch {
 extern QuietStretch Stretch;
 // Begins a stretch at TotalCycles as it stands.
 void BeginQuietStretch();
+// Ends it: the counters brought up to TotalCycles as it stands.
+void EndQuietStretch();
 // Brings the counters up to TotalCycles as it stands.
 void CatchUpQuietStretch();
 // Before DIV is read: the counters brought up, while a stretch is under way.

@@ -10,8 +10,7 @@ constexpr uint32_t PageCount = 256;
 constexpr uint32_t PageShift = 8;  // the page of an address is its high byte
 
 // The pages of the address space, and one past its end that is never mapped, where the fetch
-// of an instruction run past 0xFFFF looks (PC is at most 0x10080 then); nullptr: through the
-// chain of regions.
+// looks for any PC past 0xFFFF; nullptr: through the chain of regions.
 extern const uint8_t* ReadPages[PageCount + 1];
 extern bool PagesInUse;  // the main loop has mapped them
 

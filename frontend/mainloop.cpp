@@ -309,11 +309,11 @@ void ExpectNextEvent() {
 }
 
 // The default mode's loop: the turns in full only where something happens (core/events.h);
-// between them instructions run with the cycle count alone.
+// between them instructions run with the cycle count alone. The counters are up to date
+// whenever a turn runs in full, and when the loop ends.
 void LoopDefault() {
   MachineState& m = Machine;
   MapPages();
-  Stretch.Live = true;
   ExpectNextEvent();
   for (;;) {
     ExecuteWith<BaseOps, OpcodeCycles>();
@@ -322,14 +322,12 @@ void LoopDefault() {
       m.TotalCycles = end;
       continue;
     }
-    CatchUpQuietStretch();
+    EndQuietStretch();
     if (QuitRequest != QuitEnded) AfterInstruction();
     if (!FinishTurn()) break;
     HaltWaited = false;
     ExpectNextEvent();
   }
-  CatchUpQuietStretch();
-  Stretch.Live = false;
   UnmapPages();
 }
 
