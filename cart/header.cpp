@@ -2,7 +2,7 @@
 // cartridges that cannot run.
 #include "cart/info.h"
 #include "cart/rom.h"
-#include "core/stop.h"
+#include "core/quit.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "cart/mbc_kinds.h"
 #include "cart/rom.h"
 #include "core/bus.h"
-#include "core/stop.h"
+#include "core/quit.h"
 
 namespace {
 

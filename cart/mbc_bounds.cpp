@@ -1,6 +1,6 @@
 // The bound check of banked ROM reads, shared by every controller.
 #include "cart/mbc_kinds.h"
-#include "core/stop.h"
+#include "core/quit.h"
 
 std::string InvalidRomAddressMessage() {
   return "INVALID ROM ADDRESS!\nCURBANK=" + std::to_string(Machine.RomBank);

@@ -1,7 +1,7 @@
 // Reading the ROM file: existence, size limits, the logo and the checksums.
 #include "cart/rom.h"
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/host.h"
 #include "video/message.h"
 

@@ -2,10 +2,9 @@
 
 #include "cart/mbc_kinds.h"
 #include "cart/rom.h"
+#include "core/hooks.h"
 #include "core/machine.h"
-#include "core/stop.h"
-#include "sound/sound.h"
-#include "video/message.h"
+#include "core/quit.h"
 
 // Until a cartridge is loaded, the bus acts as one without a controller.
 MbcReadRoutine MbcRead = MbcNoneRead;
@@ -68,7 +67,7 @@ void SharedMbcWrite(uint16_t address, uint8_t value) {
     m.IoRegs[RegSTAT] = uint8_t((m.IoRegs[RegSTAT] & 0x03) | (value & 0xFC));
   } else if (address == 0xFF44) {  // LY: any write clears it
     m.IoRegs[RegLY] = 0;
-    if (Cart.MbcKind == Mbc3) OsdMessage = "LY RESET";
+    if (Cart.MbcKind == Mbc3) Hooks.Notice("LY RESET");
   } else if (address == 0xFF46) {  // DMA: copies 160 bytes; the value itself is not stored
     StartOamDma(value);
   } else if (address == 0xFF04) {  // DIV: cleared, by the mode's rule
@@ -77,7 +76,7 @@ void SharedMbcWrite(uint16_t address, uint8_t value) {
     IoRules.WriteTac(value);
   } else if (address >= 0xFF00 && address <= 0xFF4B) {
     m.IoRegs[address - 0xFF00] = value;
-    SoundBusWrite(address, value);  // the sound unit hears its registers and wave RAM
+    if (address >= SoundFirstAddress && address <= SoundLastAddress) Hooks.SoundWritten(address, value);
   } else if (address == 0xFF50) {  // unmaps the start-up image
     m.BootImageMapped = 0;
   } else if (address >= 0x8000 && address <= 0x9FFF) {

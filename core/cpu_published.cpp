@@ -6,10 +6,10 @@
 
 #include "core/cpu.h"
 #include "core/cpu_ops.h"
+#include "core/hooks.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/timer.h"
-#include "video/render.h"
 
 // Taken conditional instructions cost more than the cost grid's not-taken value.
 constexpr uint8_t JrTakenCycles = 12;
@@ -216,7 +216,7 @@ void Stop() {
   if (m.Halted != HaltStopped) {
     m.Halted = HaltStopped;
     WriteDivPublished();
-    ClearLcdBuffer();
+    Hooks.PictureCleared();
   }
   if (AnyButtonHeld()) {
     m.Halted = 0;

@@ -8,7 +8,7 @@
 #include "core/cpu_ops.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 
 // Ends the run when PC has passed 0xFFFF.
 [[gnu::cold, gnu::noinline]] void ProgramCounterOverflow();

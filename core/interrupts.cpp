@@ -5,9 +5,9 @@
 #include <bit>
 
 #include "core/cpu.h"
+#include "core/hooks.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "host/host.h"
 
 InputLatches Input;
 
@@ -35,7 +35,7 @@ void SerialStub() {
   const uint8_t sc = io[RegSC];
   if (!(sc & SerialStart)) [[likely]] return;
   if (sc & SerialInternalClock) {
-    HostSerialSent(io[RegSB]);
+    Hooks.SerialSent(io[RegSB]);
     io[RegSB] = SerialNoPartner;
     io[RegIF] |= IntSerial;
   }

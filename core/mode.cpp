@@ -3,7 +3,7 @@
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/cpu_ops.h"
-#include "core/halt_wait.h"
+#include "core/halt_batch.h"
 #include "core/lcd.h"
 #include "core/timer.h"
 

@@ -18,7 +18,7 @@ struct ProcessorMode {
   const uint8_t* PrefixedCycles;  // 16 x 16 grid
   void (*Step)();                 // one instruction with its after-instruction work
   void (*AfterDispatch)();        // the emulated time an interrupt dispatch takes
-  // The timer's part of a batch of quiet HALT steps (core/halt_wait.h).
+  // The timer's part of a batch of quiet HALT steps (core/halt_batch.h).
   uint64_t (*QuietTimerCycles)();           // cycles the timer may run with nothing but counting
   void (*RunTimerCycles)(uint32_t cycles);  // DIV and TIMA advanced by that many cycles at once
 };

@@ -11,11 +11,13 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/speed.h"
-#include "core/stop.h"
-#include "frontend/comforts.h"
+#include "core/quit.h"
+#include "frontend/console.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/pause_window.h"
+#include "frontend/speed.h"
 #include "host/host.h"
 #include "host/number_text.h"
 #include "sound/sound.h"
@@ -169,6 +171,7 @@ bool AnswerInformationRequest(const std::vector<std::string>& arguments) {
 
 void RunProgram(const std::vector<std::string>& arguments) {
   if (AnswerInformationRequest(arguments)) return;
+  InstallConsoleHooks();
   SetDefaultDisplayColors();
   std::string buttonNames[ButtonSlots], functionNames[FunctionSlots];
   for (int slot = 0; slot < ButtonSlots; slot++) buttonNames[slot] = DefaultButtonNames[slot];

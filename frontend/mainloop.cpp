@@ -9,16 +9,18 @@
 #include "cart/rom.h"
 #include "core/cpu.h"
 #include "core/cpu_step.h"
-#include "core/halt_wait.h"
+#include "core/halt_batch.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/quit.h"
 #include "core/savestate.h"
-#include "core/stop.h"
 #include "frontend/cmdline.h"
-#include "frontend/comforts.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
+#include "frontend/pause_window.h"
+#include "frontend/state_file.h"
 #include "host/host.h"
 #include "sound/sound.h"
 #include "video/message.h"
@@ -191,7 +193,7 @@ inline void CheckCloseKey() {
 inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? mark - now : 0; }
 
 // After a turn whose HALT keeps the processor waiting, the turns that follow and only count
-// cycles are run at once (core/halt_wait.h), up to the first turn in which the main loop has
+// cycles are run at once (core/halt_batch.h), up to the first turn in which the main loop has
 // work of its own: an input poll, the close-key check, the expiry or arming of a notice, a look
 // at the clock for the FPS line, so that every mark is met by a turn of its own. Out of line,
 // as PollInput: the turn's own code stays small.

@@ -25,7 +25,7 @@ void RunMainLoop();
 // request, or the program ended).
 bool RunTurn();
 // One input poll: joysticks, function keys on release, buttons, auto-fire; then pause and
-// fast-forward (frontend/comforts.h).
+// fast-forward (frontend/pause_window.h).
 void PollInput();
 // Saves battery RAM and hiscores, empties the keyboard buffer and ends with exit code 0.
 void RunExitSequence();

@@ -204,6 +204,7 @@ void StopSound() {
 }
 
 void SoundWrite(uint16_t address, uint8_t value) {
+  if (!SoundListening) return;
   CatchUp();
   ApplySoundWrite(uint8_t(address - SoundFirstAddress), value);
   if (Mix.Rendering) RemixLevels();

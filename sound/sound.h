@@ -13,12 +13,10 @@
 #pragma once
 #include <cstdint>
 
+#include "core/machine.h"
 #include "host/host.h"
 
 // ---- Doors ------------------------------------------------------------------------------
-
-constexpr uint16_t SoundFirstAddress = 0xFF10;  // NR10
-constexpr uint16_t SoundLastAddress = 0xFF3F;   // last byte of wave RAM
 
 extern bool SoundListening;  // true once StartSound found an output or was asked to follow the channels
 
@@ -29,12 +27,9 @@ void StartSound(bool output, bool followChannels);
 // Stops listening and forgets the output (tests).
 void StopSound();
 
-// A write from the bus at the current TotalCycles: catches up to that time, then applies it.
+// A write from the bus to 0xFF10-0xFF3F at the current TotalCycles, while the unit listens:
+// catches up to that time, then applies it.
 void SoundWrite(uint16_t address, uint8_t value);
-// The bus's one check: only writes in the unit's range, and only while it listens.
-inline void SoundBusWrite(uint16_t address, uint8_t value) {
-  if (address >= SoundFirstAddress && address <= SoundLastAddress && SoundListening) SoundWrite(address, value);
-}
 
 // At the end of every frame, rendered or skipped: catches up and hands the finished samples
 // to the output, keeping a real-time device's queue at its target fill.

@@ -10,8 +10,8 @@
 #include "core/bus.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/quit.h"
 #include "core/savestate.h"
-#include "core/stop.h"
 #include "tests/support/cartbuilder.h"
 
 namespace {

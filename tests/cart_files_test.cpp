@@ -11,6 +11,7 @@
 #include "core/bus.h"
 #include "core/machine.h"
 #include "core/savestate.h"
+#include "frontend/state_file.h"
 #include "host/host.h"
 #include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"

@@ -7,7 +7,7 @@
 #include "cart/rom.h"
 #include "core/bus.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "cart/rom.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"

@@ -4,7 +4,7 @@
 
 #include "core/cpu.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "tests/support/cpu_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/cpu.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cpu_fixture.h"
 

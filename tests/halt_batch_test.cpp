@@ -1,4 +1,4 @@
-// Quiet HALT steps run in batches (core/halt_wait.h) must leave the machine exactly as the
+// Quiet HALT steps run in batches (core/halt_batch.h) must leave the machine exactly as the
 // steps one by one do. Each program here runs twice through the start-up sequence and the
 // main loop's turns, with the same scripted keys (buttons, turbo, layer toggles, a screenshot,
 // save and load state, reset), once turn by turn and once with batches. Every turn of the
@@ -18,13 +18,14 @@
 #include "cart/battery.h"
 #include "cart/mbc.h"
 #include "cart/rom.h"
-#include "core/halt_wait.h"
+#include "core/halt_batch.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
+#include "frontend/frame_end.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"

@@ -6,6 +6,7 @@
 #include "core/bus.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "frontend/frame_end.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/timing_steps.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 #include "video/palette.h"

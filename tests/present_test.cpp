@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/video_image.h"

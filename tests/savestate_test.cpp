@@ -14,6 +14,8 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/savestate.h"
+#include "frontend/frame_end.h"
+#include "frontend/state_file.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tests/support/cartbuilder.h"

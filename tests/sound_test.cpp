@@ -9,8 +9,9 @@
 
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/speed.h"
-#include "core/stop.h"
+#include "core/quit.h"
+#include "frontend/frame_end.h"
+#include "frontend/speed.h"
 #include "host/headless.h"
 #include "sound/sound.h"
 #include "tests/support/cartbuilder.h"

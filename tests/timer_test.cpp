@@ -5,6 +5,7 @@
 #include "core/bus.h"
 #include "core/machine.h"
 #include "core/timer.h"
+#include "frontend/frame_end.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/timing_steps.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/host.h"
 #include "host/number_text.h"
 #include "video/present.h"

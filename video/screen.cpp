@@ -1,7 +1,7 @@
 // Opening and preparing the host screen; the display colours.
 #include <cstring>
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/host.h"
 #include "video/host_pixels.h"
 #include "video/palette.h"

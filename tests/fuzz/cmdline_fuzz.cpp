@@ -13,6 +13,7 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "frontend/cmdline.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "video/present.h"

@@ -16,6 +16,7 @@
 #include "frontend/cmdline.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/state_file.h"
 #include "tests/support/cartbuilder.h"
 #include "video/message.h"
 #include "video/present.h"

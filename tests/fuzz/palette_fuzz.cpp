@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "video/palette.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cart/rom.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tests/fuzz/fuzz_support.h"

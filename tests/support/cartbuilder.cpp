@@ -13,13 +13,15 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/speed.h"
-#include "core/stop.h"
-#include "host/file_faults.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
-#include "frontend/comforts.h"
+#include "frontend/console.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/pause_window.h"
+#include "frontend/speed.h"
+#include "host/file_faults.h"
 #include "host/headless.h"
 #include "sound/sound.h"
 #include "tools/gbasm/gbasm.h"
@@ -65,6 +67,7 @@ std::vector<uint8_t> TestCart::Build() {
 void FixChecksums(std::vector<uint8_t>& image) { FixCartridgeChecksums(image); }
 
 void ResetEmulatorForTest() {
+  InstallConsoleHooks();
   StopSound();
   InitMachineState();
   ResetHeadlessHost();

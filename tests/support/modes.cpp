@@ -4,6 +4,7 @@
 
 #include "core/lcd.h"
 #include "core/mode.h"
+#include "frontend/frame_end.h"
 #include "tests/support/cartbuilder.h"
 #include "tools/gbasm/gbasm.h"
 

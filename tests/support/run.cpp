@@ -6,7 +6,7 @@
 #include "core/cpu.h"
 #include "core/interrupts.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "tests/support/cartbuilder.h"
 
 void RunSteps(uint32_t count) {

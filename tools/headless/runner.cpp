@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"

@@ -1,8 +1,8 @@
 // Changes of speed and the fast-forward pace.
-#include "core/speed.h"
+#include "frontend/speed.h"
 
-#include "core/lcd.h"
 #include "core/machine.h"
+#include "frontend/frame_end.h"
 #include "host/host.h"
 #include "sound/sound.h"
 

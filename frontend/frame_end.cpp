@@ -1,12 +1,14 @@
 // The end of each frame: screenshots, blanking of a switched-off LCD, the speed limiter and
 // the presentation of the frame, one frame in FrameSkip.
+#include "frontend/frame_end.h"
+
 #include <cstdio>
 #include <string>
 
 #include "cart/rom.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/speed.h"
+#include "frontend/speed.h"
 #include "host/host.h"
 #include "video/message.h"
 #include "video/present.h"
@@ -57,6 +59,13 @@ std::string TwoDigits(int value) {
 }
 
 }  // namespace
+
+void DrawLine(uint8_t line) {
+  if (SkipCounter != FrameSkip) return;
+  RenderBackgroundLine(line);
+  RenderWindowLine(line);
+  RenderSpriteLine(line);
+}
 
 // Screenshots, the blanking and the limiter act only on the frames that are presented. Out of
 // line, so as not to crowd the code run after every instruction.

@@ -5,6 +5,7 @@
 
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "frontend/frame_end.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tests/support/cartbuilder.h"

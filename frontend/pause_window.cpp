@@ -1,14 +1,14 @@
 // Pause and fast-forward, fed by the keys and focus the host reports; the window settings.
-#include "frontend/comforts.h"
+#include "frontend/pause_window.h"
 
 #include <cstring>
 
 #include "cart/battery.h"
-#include "core/speed.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/speed.h"
 #include "host/host.h"
 #include "video/message.h"
 #include "video/present.h"

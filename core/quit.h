@@ -1,4 +1,5 @@
-// The two ways emulation ends with a message on the screen, and the quit request.
+// The request to leave the main loop, and the two ways emulation ends with a message on the
+// screen.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,15 +16,11 @@ extern uint8_t QuitRequest;
 // The text of the last FatalStop or StopEmulation, for tools that report it elsewhere too.
 extern std::string LastStopMessage;
 
-// Shows the message on a blank screen, discards waiting keys, waits for a key (or the host's
-// quit request) in 100 ms steps and ends the program with the code; nothing is saved. With a
-// host whose exit returns, it sets QuitRequest to QuitEnded and returns, and the caller unwinds
-// at once.
+// Shows the message on a blank screen until a key is pressed (Hooks.ShowEnd) and ends the
+// program with the code; nothing is saved. With a host whose exit returns, it sets QuitRequest
+// to QuitEnded and returns, and the caller unwinds at once.
 void FatalStop(const std::string& message, int exitCode);
 
 // The same display and key wait, then QuitRequest = 1, so the main loop ends through its
 // exit sequence and battery RAM and hiscores are saved.
 void StopEmulation(const std::string& message);
-
-// Both wait in steps of this length for a key.
-constexpr uint32_t StopKeyWaitMs = 100;
