@@ -5,26 +5,15 @@
 #include "core/bus.h"
 #include "core/mode.h"
 
-namespace {
-
-constexpr uint32_t KeepRomBank = 0xFFFFFFFF;  // FirstRomBank: RomBank stays as ResetMachine sets it
-
-struct MbcRoutines {
-  MbcReadRoutine Read;
-  MbcWriteRoutine Write;
-  uint32_t FirstRomBank;     // RomBank after a reset, or KeepRomBank
-  void (*MapLowBank)();      // sets FixedRomEnd from the registers; nullptr: bank 0 stays there
-};
-
 // Indexed by MbcKind; kind 4 is never chosen.
-constexpr MbcRoutines MbcTable[6] = {
+constexpr MbcRoutines DefaultControllers[6] = {
     {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr}, {Mbc1Read, Mbc1Write, KeepRomBank, nullptr},
     {Mbc2Read, Mbc2Write, KeepRomBank, nullptr},       {Mbc3Read, Mbc3Write, KeepRomBank, nullptr},
     {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr}, {Mbc5Read, Mbc5Write, KeepRomBank, nullptr},
 };
 
 // The same for the published console (--accurate).
-constexpr MbcRoutines PublishedMbcTable[6] = {
+constexpr MbcRoutines PublishedControllers[6] = {
     {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr},
     {PublishedMbc1Read, PublishedMbc1Write, KeepRomBank, MapPublishedMbc1LowBank},
     {PublishedMbc2Read, PublishedMbc2Write, KeepRomBank, nullptr},
@@ -33,7 +22,9 @@ constexpr MbcRoutines PublishedMbcTable[6] = {
     {PublishedMbc5Read, PublishedMbc5Write, 1, nullptr},
 };
 
-const MbcRoutines* Selected = &MbcTable[0];
+namespace {
+
+const MbcRoutines* Selected = &DefaultControllers[0];
 
 void MapLowBank() {
   FixedRomEnd = RomBankSize;
@@ -45,7 +36,7 @@ void MapLowBank() {
 void SelectMbcRoutines() {
   int kind = Cart.MbcKind;
   if (kind < 0 || kind > 5) kind = 0;  // refused before the first instruction; never run
-  Selected = AccurateMode ? &PublishedMbcTable[kind] : &MbcTable[kind];
+  Selected = &Mode.Controllers[kind];
   MbcRead = Selected->Read;
   MbcWrite = Selected->Write;
   PreparePublishedMbc();

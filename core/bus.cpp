@@ -29,7 +29,7 @@ uint8_t SharedMbcRead(uint16_t address) {
   if (address >= 0xFF80) return m.HighRam[address - 0xFF80];
   if (address >= 0xFF00 && address <= 0xFF4B) return ReadByte(address);  // with the mode's read-back
   if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
-  if (address >= 0xFF4C && address <= 0xFF7F) return m.ShadowMemory[address] | IoRules.ReadMask[address - 0xFF00];
+  if (address >= 0xFF4C && address <= 0xFF7F) return m.ShadowMemory[address] | Mode.IoReadMask[address - 0xFF00];
   return m.ShadowMemory[address];
 }
 
@@ -71,9 +71,9 @@ void SharedMbcWrite(uint16_t address, uint8_t value) {
   } else if (address == 0xFF46) {  // DMA: copies 160 bytes; the value itself is not stored
     StartOamDma(value);
   } else if (address == 0xFF04) {  // DIV: cleared, by the mode's rule
-    IoRules.WriteDiv();
+    Mode.WriteDiv();
   } else if (address == 0xFF07) {  // TAC: stored, by the mode's rule
-    IoRules.WriteTac(value);
+    Mode.WriteTac(value);
   } else if (address >= 0xFF00 && address <= 0xFF4B) {
     m.IoRegs[address - 0xFF00] = value;
     if (address >= SoundFirstAddress && address <= SoundLastAddress) Hooks.SoundWritten(address, value);

@@ -32,13 +32,13 @@ extern uint16_t FixedRomEnd;
 uint8_t SharedMbcRead(uint16_t address);
 void SharedMbcWrite(uint16_t address, uint8_t value);
 
-// The read-back of the I/O page (core/io_readback.cpp), the two sides of IoMode.
+// The read-back of the I/O page (core/io_readback.cpp), by mode (Mode.IoReadMask, Mode.ReadNr52).
 constexpr uint32_t IoPageSize = 0x80;   // 0xFF00-0xFF7F
 constexpr uint16_t Nr52Address = 0xFF26;
 constexpr uint8_t Nr52Power = 0x80;     // NR52 bit 7, the sound unit's switch
-extern const uint8_t StoredIoReadMask[IoPageSize];     // all 0: every byte reads as stored
+extern const uint8_t DefaultIoReadMask[IoPageSize];    // all 0: every byte reads as stored
 extern const uint8_t PublishedIoReadMask[IoPageSize];  // unused bits 1, no register 0xFF
-uint8_t ReadNr52Stored();     // NR52 as stored
+uint8_t ReadNr52Default();    // NR52 as stored
 uint8_t ReadNr52Published();  // bit 7 as stored, bits 6-4 1, bits 3-0 the channels that play
 
 // Stores into a guarded area (work RAM, high RAM): dropped while TotalCycles is below the
@@ -60,8 +60,8 @@ inline uint8_t ReadByte(uint16_t address) {
   if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
   if (address >= 0xFF80) return m.HighRam[address - 0xFF80];  // high RAM, IE last
   if (address >= 0xFF00 && address <= 0xFF4B) {  // I/O registers, through the mode's read-back
-    if (address == Nr52Address) [[unlikely]] return IoRules.ReadNr52();
-    return m.IoRegs[address - 0xFF00] | IoRules.ReadMask[address - 0xFF00];
+    if (address == Nr52Address) [[unlikely]] return Mode.ReadNr52();
+    return m.IoRegs[address - 0xFF00] | Mode.IoReadMask[address - 0xFF00];
   }
   if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
   return MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges

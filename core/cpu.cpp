@@ -31,7 +31,7 @@ std::string HexByte(uint8_t value) {
 
 bool HaltWaited = false;
 
-void CpuStep() { Processor.Step(); }
+void CpuStep() { Mode.Step(); }
 
 void CpuStepDefault() { StepDefaultInPlace(); }
 

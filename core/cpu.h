@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Executes one instruction and the after-instruction work (timer, LCD timing), by the rules of
-// the mode in use: Processor.Step.
+// the mode in use: Mode.Step.
 void CpuStep();
 // The same with the default tables and timing, and with the published ones.
 void CpuStepDefault();

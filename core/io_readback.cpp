@@ -6,8 +6,8 @@
 #include "core/hooks.h"
 #include "core/machine.h"
 
-const uint8_t StoredIoReadMask[IoPageSize] = {};
-static_assert(std::size(StoredIoReadMask) == 0x80);
+const uint8_t DefaultIoReadMask[IoPageSize] = {};
+static_assert(std::size(DefaultIoReadMask) == 0x80);
 
 // P1, SC, TAC, IF, the sound registers and STAT have unused bits; FF03, FF08-FF0E, FF15, FF1F,
 // FF27-FF2F and FF4C-FF7F hold no register. Wave RAM (FF30-FF3F) and the LCD registers other
@@ -26,7 +26,7 @@ const uint8_t PublishedIoReadMask[IoPageSize] = {
 };
 static_assert(std::size(PublishedIoReadMask) == 0x80);
 
-uint8_t ReadNr52Stored() { return Machine.IoRegs[Nr52Address - 0xFF00]; }
+uint8_t ReadNr52Default() { return Machine.IoRegs[Nr52Address - 0xFF00]; }
 
 uint8_t ReadNr52Published() {
   return uint8_t((Machine.IoRegs[Nr52Address - 0xFF00] & Nr52Power) | PublishedIoReadMask[0x26] | Hooks.SoundChannels());

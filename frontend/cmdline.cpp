@@ -33,6 +33,7 @@ uint8_t ShowFps = 0;
 uint8_t HiscoreMemory = 0;
 uint8_t NoSound = 0;
 uint8_t WindowMode = 0;
+MachineMode ChosenMode = MachineMode::Default;
 
 namespace {
 
@@ -141,7 +142,7 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
       case OptionNoScreenSaver: break;
       case OptionShowFps: ShowFps = 1; break;
       case OptionHiscoresMem: HiscoreMemory = 1; break;
-      case OptionAccurate: AccurateMode = 1; break;
+      case OptionAccurate: ChosenMode = MachineMode::Published; break;
       case OptionNoSound: NoSound = 1; break;
       case OptionWindow: WindowMode = 1; break;
       case NotAnOption:
@@ -180,7 +181,7 @@ void RunProgram(const std::vector<std::string>& arguments) {
   SetFunctionBindings(functionNames);
   ParseCommandLine(arguments);
   PrepareDesktopComforts();
-  SelectMachineMode();
+  SelectMode(ChosenMode);
 
   // Every step that can end the program returns false or leaves QuitRequest at QuitEnded;
   // with a host whose exit returns, start-up stops right there.
@@ -199,10 +200,8 @@ void RunProgram(const std::vector<std::string>& arguments) {
   if (HiscoreMemory) LoadHiscores();
   if (ended()) return;
   SelectMbcRoutines();
-  SelectRenderRoutines();
   ResetMachine();
-  // Without output the unit still follows the channels where NR52's channel bits are read back.
-  StartSound(NoSound == 0, AccurateMode == 1);
+  StartSound(NoSound == 0, Mode.FollowChannels);
   MuteSoundOffRealSpeed();
   RunMainLoop();
 }

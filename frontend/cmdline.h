@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/mode.h"
+
 constexpr int MaxArguments = 64;
 extern const char* const UsageText;
 
@@ -14,6 +16,7 @@ extern uint8_t ShowFps;
 extern uint8_t HiscoreMemory;
 extern uint8_t NoSound;       // 0 or 1; 1 with --nosound: no sound output
 extern uint8_t WindowMode;    // 0 or 1; 1 with --window: a resizable desktop window instead of full screen
+extern MachineMode ChosenMode;  // Published with --accurate
 
 // Reads the arguments (argument 1 first) into the settings; a fault empties RomFileName.
 void ParseCommandLine(const std::vector<std::string>& arguments);

@@ -2,9 +2,17 @@
 
 #include <string>
 
+#include "cart/mbc.h"
+#include "core/bus.h"
+#include "core/cpu.h"
+#include "core/halt_batch.h"
 #include "core/hooks.h"
+#include "core/interrupts.h"
+#include "core/lcd.h"
 #include "core/machine.h"
+#include "core/timer.h"
 #include "frontend/frame_end.h"
+#include "frontend/mainloop.h"
 #include "host/host.h"
 #include "sound/sound.h"
 #include "video/message.h"
@@ -40,7 +48,52 @@ void ShowUntilKey(const std::string& message) {
   while (!HostKeyAvailable() && !HostQuitRequested()) HostSleepMs(StopKeyWaitMs);
 }
 
+// The two records, to be compared field by field.
+constexpr ModeRecord DefaultRecord = {
+    .Step = CpuStepDefault,
+    .Turn = TurnDefault,
+    .Loop = LoopDefault,
+    .TakeInterrupt = TakeInterruptDefault,
+    .QuietTimerCycles = QuietTimerCyclesDefault,
+    .RunTimerCycles = RunTimerCyclesDefault,
+    .IoReadMask = DefaultIoReadMask,
+    .ReadNr52 = ReadNr52Default,
+    .WriteDiv = WriteDivDefault,
+    .WriteTac = WriteTacDefault,
+    .Controllers = DefaultControllers,
+    .BackgroundLine = DefaultBackgroundLine,
+    .WindowLine = DefaultWindowLine,
+    .SpriteLine = DefaultSpriteLine,
+    .FollowChannels = false,
+};
+
+constexpr ModeRecord PublishedRecord = {
+    .Step = CpuStepPublished,
+    .Turn = TurnPublished,
+    .Loop = LoopPublished,
+    .TakeInterrupt = TakeInterruptPublished,
+    .QuietTimerCycles = QuietTimerCyclesPublished,
+    .RunTimerCycles = RunTimerCyclesPublished,
+    .IoReadMask = PublishedIoReadMask,
+    .ReadNr52 = ReadNr52Published,
+    .WriteDiv = WriteDivPublished,
+    .WriteTac = WriteTacPublished,
+    .Controllers = PublishedControllers,
+    .BackgroundLine = PublishedBackgroundLine,
+    .WindowLine = PublishedWindowLine,
+    .SpriteLine = PublishedSpriteLine,
+    .FollowChannels = true,
+};
+
 }  // namespace
+
+ModeRecord Mode = DefaultRecord;
+
+void SelectMode(MachineMode mode) {
+  Mode = mode == MachineMode::Published ? PublishedRecord : DefaultRecord;
+  SelectMbcRoutines();
+  SyncStatLine();
+}
 
 void InstallConsoleHooks() {
   Hooks = ConsoleHooks{

@@ -250,8 +250,7 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 
 namespace {
 
-// One turn with the given instruction step: the step routine of the mode in use for a single
-// turn, the mode's step expanded in place for the loop.
+// One turn with a mode's instruction step expanded in place.
 template <void (*Step)()>
 [[gnu::always_inline]] inline bool TurnWith() {
   MachineState& m = Machine;
@@ -285,14 +284,15 @@ void LoopWith() {
 
 }  // namespace
 
-bool RunTurn() { return TurnWith<CpuStep>(); }
+bool TurnDefault() { return TurnWith<StepDefaultInPlace>(); }
+bool TurnPublished() { return TurnWith<StepPublishedInPlace>(); }
+void LoopDefault() { LoopWith<StepDefaultInPlace>(); }
+void LoopPublished() { LoopWith<StepPublishedInPlace>(); }
 
-// The loop is instantiated once per processor mode and chosen here, once.
+bool RunTurn() { return Mode.Turn(); }
+
 void RunMainLoop() {
-  if (Processor.Step == CpuStepPublished)
-    LoopWith<StepPublishedInPlace>();
-  else
-    LoopWith<StepDefaultInPlace>();
+  Mode.Loop();
   if (QuitRequest == QuitEnded) return;
   RunExitSequence();
 }

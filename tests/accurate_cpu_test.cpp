@@ -355,12 +355,12 @@ TEST(AccurateStartUpTest, TheOptionWordSelectsThePublishedMode) {
   WriteImageFile("stop.gb", AssembleCart(StopProgram));
   Headless.KeyBuffer = {'x', HostExtendedKey(0x6B)};  // the close key, taken at the second look
   RunProgram({"--AcCuRaTe", "stop.gb"});
-  EXPECT_EQ(Processor.Step, PublishedProcessor.Step);
+  EXPECT_EQ(Mode.Step, CpuStepPublished);
   EXPECT_EQ(QuitRequest, QuitCloseKey);
   EXPECT_EQ(Machine.Halted, HaltStopped);
   EXPECT_EQ(LastStopMessage, "");
   ResetFrontEndForTest();
-  EXPECT_EQ(Processor.Step, DefaultProcessor.Step);
+  EXPECT_EQ(Mode.Step, CpuStepDefault);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/quit.h"
 #include "core/savestate.h"
 #include "tests/support/cartbuilder.h"
+#include "tests/support/modes.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ std::vector<uint8_t> StepsCart(uint8_t type, uint8_t romCode, uint8_t ramCode, c
 std::string RunSteps(uint8_t accurate, uint8_t type, uint8_t romCode, uint8_t ramCode, const std::vector<Step>& steps) {
   uint16_t done = 0;
   const std::vector<uint8_t> image = StepsCart(type, romCode, ramCode, steps, done);
-  AccurateMode = accurate;
+  UseMode(accurate ? Published : Default);
   InstallCart(image);
   const bool finished = RunUntilPc(done, 20000);
-  AccurateMode = 0;
+  UseMode(Default);
   if (QuitRequest != QuitNone) return "stopped: " + LastStopMessage;
   if (!finished) return "did not finish";
   std::string reads;
@@ -90,7 +91,7 @@ void ExpectBothModes(const std::vector<ControllerCase>& cases) {
 
 class AccurateMbcTest : public ::testing::Test {
  protected:
-  void TearDown() override { AccurateMode = 0; }
+  void TearDown() override { UseMode(Default); }
 };
 
 constexpr uint16_t Banked = 0x4000 + MarkOffset;  // the mark of the bank at 0x4000-0x7FFF
@@ -199,7 +200,7 @@ TEST_F(AccurateMbcTest, LoadedStatesOpenTheRamAndMapTheirBanks) {
   uint16_t done = 0;
   const std::vector<uint8_t> image =
       StepsCart(0x03, 0x05, 0x02, {Write(0x0000, 0x0A), Write(Ram, 0x77), Write(0x4000, 1), Write(0x6000, 1)}, done);
-  AccurateMode = 1;
+  UseMode(Published);
   InstallCart(image);
   ASSERT_TRUE(RunUntilPc(done, 20000));
   const std::vector<uint8_t> state = EncodeState();
@@ -217,7 +218,7 @@ TEST_F(AccurateMbcTest, LoadedStatesOpenTheRamAndMapTheirBanks) {
   EXPECT_EQ(ReadByte(Fixed), 0x00);
   EXPECT_EQ(ReadByte(Banked), 0x01);
 
-  AccurateMode = 0;
+  UseMode(Default);
   InstallCart(image);
   ASSERT_TRUE(DecodeState(state));
   EXPECT_EQ(ReadByte(Fixed), 0x00);

@@ -27,6 +27,7 @@
 #include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/front_support.h"
+#include "tests/support/modes.h"
 #include "video/message.h"
 
 namespace {
@@ -94,9 +95,9 @@ TEST_F(BatteryAutosaveTest, WrittenAfterTwoQuietSecondsWithAccurate) {
     TestCart cart(0x8000, type, 0x00, Ram8K);
     cart.StoreByte(0x0000, 0x0A);  // RAM enable
     for (size_t i = 0; i < Signature.size(); i++) cart.StoreByte(uint16_t(0xA000 + i), Signature[i]);
-    AccurateMode = 1;
+    UseMode(Published);
     Start(cart.LoopForever().Build());
-    AccurateMode = 0;
+    UseMode(Default);
     RunTo(Second * 22 / 10);
     EXPECT_EQ(RamFile(), SignedRam()) << "type " << int(type);
     std::filesystem::remove(PerGameFileName(".ram"));

@@ -25,6 +25,7 @@
 #include "core/mode.h"
 #include "core/quit.h"
 #include "frontend/cmdline.h"
+#include "frontend/console.h"
 #include "frontend/frame_end.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
@@ -159,7 +160,7 @@ void OnFrameStart() {
 bool StartProgram(const std::vector<std::string>& arguments) {
   SetDefaultDisplayColors();
   ParseCommandLine(arguments);
-  SelectMachineMode();
+  SelectMode(ChosenMode);
   if (!OpenHostScreen(PaletteFileName) || !LoadRom(RomFileName)) return false;
   DecodeCartridgeHeader();
   if (!CheckCartridgeSupported()) return false;

@@ -15,6 +15,7 @@
 #include "cart/rom.h"
 #include "core/machine.h"
 #include "core/savestate.h"
+#include "frontend/state_file.h"
 #include "host/file_faults.h"
 #include "host/host.h"
 #include "tests/support/cart_files.h"

@@ -11,9 +11,6 @@
 uint8_t LcdBuffer[LcdWidth * LcdHeight];
 uint8_t BackgroundOff = 0;
 uint8_t SpritesOff = 0;
-LineRoutine BackgroundLineRoutine = DefaultBackgroundLine;
-LineRoutine WindowLineRoutine = DefaultWindowLine;
-LineRoutine SpriteLineRoutine = DefaultSpriteLine;
 
 namespace {
 
@@ -149,8 +146,3 @@ void ClearLcdBuffer() { std::memset(LcdBuffer, 0, sizeof LcdBuffer); }
 
 void ForgetWindowProgress() { Window = WindowProgress{}; }
 
-void SelectRenderRoutines() {
-  BackgroundLineRoutine = AccurateMode ? PublishedBackgroundLine : DefaultBackgroundLine;
-  WindowLineRoutine = AccurateMode ? PublishedWindowLine : DefaultWindowLine;
-  SpriteLineRoutine = AccurateMode ? PublishedSpriteLine : DefaultSpriteLine;
-}

@@ -68,6 +68,7 @@ void FixChecksums(std::vector<uint8_t>& image) { FixCartridgeChecksums(image); }
 
 void ResetEmulatorForTest() {
   InstallConsoleHooks();
+  SelectMode(ChosenMode);
   StopSound();
   InitMachineState();
   ResetHeadlessHost();
@@ -100,8 +101,8 @@ void ResetSettingsForTest() {
   ShowRomInfo = 0;
   ShowFps = 0;
   HiscoreMemory = 0;
-  AccurateMode = 0;
-  SelectMachineMode();
+  ChosenMode = MachineMode::Default;
+  SelectMode(ChosenMode);
   NoSound = 0;
   WindowMode = 0;
   Joystick1Used = 0;

@@ -4,6 +4,8 @@
 
 #include "core/lcd.h"
 #include "core/mode.h"
+#include "frontend/cmdline.h"
+#include "frontend/console.h"
 #include "frontend/frame_end.h"
 #include "tests/support/cartbuilder.h"
 #include "tools/gbasm/gbasm.h"
@@ -13,8 +15,8 @@ constexpr size_t HeaderStart = 0x0100;  // the test header covers 0x0100-0x014F
 const char* ModeName(TestMode mode) { return mode == Published ? "published" : "default"; }
 
 void UseMode(TestMode mode) {
-  AccurateMode = mode;
-  SelectMachineMode();
+  ChosenMode = MachineMode(mode);
+  SelectMode(ChosenMode);
 }
 
 std::vector<uint8_t> AssembleCart(const std::string& source) {
