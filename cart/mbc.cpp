@@ -27,7 +27,7 @@ namespace {
 const MbcRoutines* Selected = &DefaultControllers[0];
 
 void MapLowBank() {
-  FixedRomEnd = RomBankSize;
+  Bus.FixedRomEnd = RomBankSize;
   if (Selected->MapLowBank) Selected->MapLowBank();
 }
 
@@ -37,20 +37,20 @@ void SelectMbcRoutines() {
   int kind = Cart.MbcKind;
   if (kind < 0 || kind > 5) kind = 0;  // refused before the first instruction; never run
   Selected = &Mode.Controllers[kind];
-  MbcRead = Selected->Read;
-  MbcWrite = Selected->Write;
+  Bus.MbcRead = Selected->Read;
+  Bus.MbcWrite = Selected->Write;
   PreparePublishedMbc();
-  CartRamOpen = 0;
-  FixedRomEnd = RomBankSize;
+  PublishedMbc.CartRamOpen = 0;
+  Bus.FixedRomEnd = RomBankSize;
 }
 
 void ResetMbcLatches() {
-  CartRamOpen = 0;
+  PublishedMbc.CartRamOpen = 0;
   if (Selected->FirstRomBank != KeepRomBank) Machine.RomBank = Selected->FirstRomBank;
   MapLowBank();
 }
 
 void MbcStateLoaded() {
-  CartRamOpen = Cart.CartRamSize > 0;
+  PublishedMbc.CartRamOpen = Cart.CartRamSize > 0;
   MapLowBank();
 }

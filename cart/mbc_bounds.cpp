@@ -7,6 +7,6 @@ std::string InvalidRomAddressMessage() {
 }
 
 uint8_t StopAtInvalidRomAddress(const std::string& message) {
-  if (QuitRequest != QuitEnded) FatalStop(message, 0);
+  if (Emulation.QuitRequest != QuitEnded) FatalStop(message, 0);
   return InvalidRomByte;
 }

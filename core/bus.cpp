@@ -1,15 +1,12 @@
 #include "core/bus.h"
 
-#include "cart/mbc_kinds.h"
 #include "cart/rom.h"
 #include "core/hooks.h"
 #include "core/machine.h"
 #include "core/quit.h"
 
-// Until a cartridge is loaded, the bus acts as one without a controller.
-MbcReadRoutine MbcRead = MbcNoneRead;
-MbcWriteRoutine MbcWrite = MbcNoneWrite;
-uint16_t FixedRomEnd = RomBankSize;
+// Until a cartridge's controller is chosen, the bus has only the rules all controllers share.
+BusRoutes Bus = {SharedMbcRead, SharedMbcWrite, RomBankSize};
 
 // All 32 entries are compared, without an early exit, so that the loop runs in a few wide
 // comparisons.
@@ -22,7 +19,7 @@ bool IsGuarded(uint16_t address) {
 uint8_t SharedMbcRead(uint16_t address) {
   MachineState& m = Machine;
   if (address <= 0x00FF && m.BootImageMapped == 1) return StartupImage[address];
-  if (address < 0x4000) return RomImage[address];
+  if (address < 0x4000) return Cart.RomImage[address];
   if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
   if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];
   if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];

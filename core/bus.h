@@ -14,12 +14,16 @@ constexpr uint8_t DmaSourceLimit = 0xF1;         // highest accepted OAM DMA sou
 using MbcReadRoutine = uint8_t (*)(uint16_t address);
 using MbcWriteRoutine = void (*)(uint16_t address, uint8_t value);
 
-// The current cartridge's pair, chosen once by SelectMbcRoutines (cart/mbc.h).
-extern MbcReadRoutine MbcRead;
-extern MbcWriteRoutine MbcWrite;
-// 0x4000 (RomBankSize); 0 while the controller maps another bank than 0 at 0x0000-0x3FFF
-// (the published MBC1 in mode 1 on a large ROM), whose reads then go to MbcRead.
-extern uint16_t FixedRomEnd;
+// Where the bus sends what its fixed regions do not take: the current cartridge's pair, chosen
+// once by SelectMbcRoutines (cart/mbc.h).
+struct BusRoutes {
+  MbcReadRoutine MbcRead;
+  MbcWriteRoutine MbcWrite;
+  // 0x4000 (RomBankSize); 0 while the controller maps another bank than 0 at 0x0000-0x3FFF
+  // (the published MBC1 in mode 1 on a large ROM), whose reads then go to MbcRead.
+  uint16_t FixedRomEnd;
+};
+extern BusRoutes Bus;
 
 // The address bus is 16 bits wide: an address past 0xFFFF (an operand fetched after an
 // instruction at 0xFFFE or 0xFFFF, the high byte of LD (0xFFFF),SP) wraps around to 0x0000.
@@ -54,7 +58,7 @@ bool IsGuarded(uint16_t address);
 inline uint8_t ReadByte(uint16_t address) {
   MachineState& m = Machine;
   if (address <= 0x00FF && m.BootImageMapped == 1) [[unlikely]] return StartupImage[address];  // start-up image
-  if (address < FixedRomEnd) return RomImage[address];                        // ROM bank 0
+  if (address < Bus.FixedRomEnd) return Cart.RomImage[address];                        // ROM bank 0
   if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
   if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];  // work RAM mirror
   if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
@@ -64,7 +68,7 @@ inline uint8_t ReadByte(uint16_t address) {
     return m.IoRegs[address - 0xFF00] | Mode.IoReadMask[address - 0xFF00];
   }
   if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
-  return MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
+  return Bus.MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
 }
 
 inline void WriteByte(uint16_t address, uint8_t value) {
@@ -83,7 +87,7 @@ inline void WriteByte(uint16_t address, uint8_t value) {
     m.VideoRam[address - 0x8000] = value;
     return;
   }
-  MbcWrite(address, value);  // controller registers, cartridge RAM, I/O registers
+  Bus.MbcWrite(address, value);  // controller registers, cartridge RAM, I/O registers
 }
 
 // The table is looked at only during the guard window.

@@ -2,18 +2,17 @@
 
 #include "core/hooks.h"
 
-uint8_t QuitRequest = QuitNone;
-std::string LastStopMessage;
+EmulationState Emulation;
 
 void FatalStop(const std::string& message, int exitCode) {
-  LastStopMessage = message;
+  Emulation.LastStopMessage = message;
   Hooks.ShowEnd(message);
   Hooks.Exit(exitCode);
-  QuitRequest = QuitEnded;
+  Emulation.QuitRequest = QuitEnded;
 }
 
 void StopEmulation(const std::string& message) {
-  LastStopMessage = message;
+  Emulation.LastStopMessage = message;
   Hooks.ShowEnd(message);
-  if (QuitRequest != QuitEnded) QuitRequest = QuitExit;
+  if (Emulation.QuitRequest != QuitEnded) Emulation.QuitRequest = QuitExit;
 }

@@ -4,17 +4,18 @@
 #include <cstdint>
 #include <string>
 
-// The request to leave the main loop, read at the end of each turn.
+// How the run stands: whether the main loop is to end, and how the last message that ended it read.
 enum QuitRequestValue : uint8_t {
   QuitNone = 0,      // keep running
   QuitExit = 1,      // quit through the exit sequence (quit binding, StopEmulation)
   QuitCloseKey = 2,  // quit through the exit sequence (Alt+F4, window closed)
   QuitEnded = 3,     // the program has already ended (FatalStop with a host whose exit returns)
 };
-extern uint8_t QuitRequest;
-
-// The text of the last FatalStop or StopEmulation, for tools that report it elsewhere too.
-extern std::string LastStopMessage;
+struct EmulationState {
+  uint8_t QuitRequest;          // QuitRequestValue: the request to leave the main loop, read at the end of each turn
+  std::string LastStopMessage;  // the text of the last FatalStop or StopEmulation, for tools that report it elsewhere too
+};
+extern EmulationState Emulation;
 
 // Shows the message on a blank screen until a key is pressed (Hooks.ShowEnd) and ends the
 // program with the code; nothing is saved. With a host whose exit returns, it sets QuitRequest

@@ -72,7 +72,7 @@ bool StateIsAcceptable(const std::vector<uint8_t>& image) {
   if (image.size() < StateFileSize()) return false;  // also covers files too short for magic and CRC
   if (std::memcmp(image.data(), StateMagic, StateMagicSize) != 0) return false;
   const uint8_t* crc = image.data() + StateMagicSize;
-  return GetLittleEndian(crc, 4) == RomCrc32;
+  return GetLittleEndian(crc, 4) == Cart.RomCrc32;
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ std::vector<uint8_t> EncodeState() {
   uint8_t* out = image.data();
   std::memcpy(out, StateMagic, StateMagicSize);
   out += StateMagicSize;
-  PutLittleEndian(out, RomCrc32, 4);
+  PutLittleEndian(out, Cart.RomCrc32, 4);
   ForEachStateField([&out](auto&& field) {
     using T = std::remove_cvref_t<decltype(field)>;
     if constexpr (std::is_arithmetic_v<T>) {

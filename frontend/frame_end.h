@@ -10,13 +10,16 @@ constexpr double AutoScreenshotSeconds = 10.0;   // interval of automatic screen
 constexpr uint32_t PaceSleepMs = 1;              // step of the speed limiter's sleep
 
 // Frame pacing and screenshot state.
-extern uint8_t FrameSkip;           // 1..10: one frame in FrameSkip is drawn and presented
-extern uint8_t SkipCounter;         // frames since the last presented frame; 1 at start
-extern uint32_t FramesPresented;    // presented frames since the main loop last read it
-extern uint8_t NoSpeedLimit;        // 1: the speed limiter is off
-extern uint8_t ScreenshotRequest;   // 1: a screenshot is wanted
-extern uint8_t AutoScreenshot;      // 1: a screenshot every 10 s
-extern double LastScreenshotTime;   // host seconds of the last screenshot (or of switching auto on)
+struct FrameEndState {
+  uint8_t FrameSkip = 1;            // 1..10: one frame in FrameSkip is drawn and presented
+  uint8_t SkipCounter = 1;          // frames since the last presented frame; 1 at start
+  uint32_t FramesPresented = 0;     // presented frames since the main loop last read it
+  uint8_t NoSpeedLimit = 0;         // 1: the speed limiter is off
+  uint8_t ScreenshotRequest = 0;    // 1: a screenshot is wanted
+  uint8_t AutoScreenshot = 0;       // 1: a screenshot every 10 s
+  double LastScreenshotTime = 0;    // host seconds of the last screenshot (or of switching auto on)
+};
+extern FrameEndState Frames;
 
 // A line due (Hooks.LineDue): drawn by the mode's three line routines in a frame that is presented.
 void DrawLine(uint8_t line);

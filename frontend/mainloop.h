@@ -10,12 +10,16 @@ constexpr uint64_t TurboReleasedCycles = 800000;
 constexpr uint8_t AltF4ScanCode = 0x6B;
 constexpr uint64_t FpsClockCycles = 4096;  // cycles between two looks at the host clock (about 1 ms emulated)
 
-extern uint64_t TurboMark[2];        // TotalCycles marks of the auto-fire phases: [0] B, [1] A
-extern uint64_t OsdExpiry;           // TotalCycles mark at which OsdMessage is cleared; 0 unarmed
-extern uint64_t CloseKeyCheckMark;   // TotalCycles mark of the next look into the key buffer
-extern double LastFpsUpdate;         // host seconds
-extern uint64_t FpsClockMark;        // TotalCycles mark of the next look at the host clock; 0 at start
-extern uint64_t CyclesSetBack;       // what resets and loaded states took off TotalCycles, summed (modulo 2^64)
+// The main loop's marks.
+struct MainLoopMarks {
+  uint64_t TurboMark[2];       // TotalCycles marks of the auto-fire phases: [0] B, [1] A
+  uint64_t OsdExpiry;          // TotalCycles mark at which OsdMessage is cleared; 0 unarmed
+  uint64_t CloseKeyCheckMark;  // TotalCycles mark of the next look into the key buffer
+  double LastFpsUpdate;        // host seconds
+  uint64_t FpsClockMark;       // TotalCycles mark of the next look at the host clock; 0 at start
+  uint64_t CyclesSetBack;      // what resets and loaded states took off TotalCycles, summed (modulo 2^64)
+};
+extern MainLoopMarks Marks;
 
 // Runs turns until a quit request (Mode.Loop), then the exit sequence. Returns only with a host
 // whose exit returns.

@@ -43,6 +43,6 @@ void LoadState() {
   }
   std::memcpy(Input.FunctionLatch, heldLatches, sizeof heldLatches);
   Machine.PaceReference = HostClockSeconds() - double(Machine.TotalCycles) / CyclesPerSecond;
-  CartRamStored = 1;  // the state brought its own cartridge RAM
+  Battery.CartRamStored = 1;  // the state brought its own cartridge RAM
   OsdMessage = "GAME LOADED";
 }

@@ -61,7 +61,7 @@ std::string RunSteps(uint8_t accurate, uint8_t type, uint8_t romCode, uint8_t ra
   InstallCart(image);
   const bool finished = RunUntilPc(done, 20000);
   UseMode(Default);
-  if (QuitRequest != QuitNone) return "stopped: " + LastStopMessage;
+  if (Emulation.QuitRequest != QuitNone) return "stopped: " + Emulation.LastStopMessage;
   if (!finished) return "did not finish";
   std::string reads;
   uint16_t result = ResultArea;

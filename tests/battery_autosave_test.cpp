@@ -67,7 +67,7 @@ class BatteryAutosaveTest : public ::testing::Test {
   // As at start-up: the cartridge, then its battery file.
   void Start(const std::vector<uint8_t>& image) {
     InstallCart(image);
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
     if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();
   }
   // Runs main-loop turns until TotalCycles reaches the count.

@@ -168,7 +168,7 @@ class InterruptProgramTest : public ::testing::Test {
  protected:
   void Install(TestCart& cart) {
     InstallCart(cart.Build());
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
   }
   static uint16_t StackTop() { return uint16_t(ReadByte(uint16_t(Machine.SP)) | ReadByte(uint16_t(Machine.SP + 1)) << 8); }
 };

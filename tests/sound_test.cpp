@@ -13,7 +13,7 @@
 #include "frontend/frame_end.h"
 #include "frontend/speed.h"
 #include "host/headless.h"
-#include "sound/sound.h"
+#include "sound/sound_unit.h"
 #include "tests/support/cartbuilder.h"
 
 namespace {
@@ -107,7 +107,7 @@ Recording Record(const std::vector<RegWrite>& writes, double seconds) {
   Headless.RecordSound = true;
   StartSound(true, false);
   const uint64_t cycles = uint64_t(seconds * CyclesPerSecond);
-  while (Machine.TotalCycles < cycles && QuitRequest == QuitNone) RunTurns(1000);
+  while (Machine.TotalCycles < cycles && Emulation.QuitRequest == QuitNone) RunTurns(1000);
   SoundEndFrame();
   StopSound();
 
@@ -201,7 +201,7 @@ TEST_F(SoundTest, ChannelStatusFollowsTriggerAndLength) {
   StartSound(false, true);  // following the channels without output
   RunTurns(50);
   EXPECT_EQ(SoundChannelsActive(), 0x02);
-  while (Machine.TotalCycles < CyclesPerSecond / 4 && QuitRequest == QuitNone) RunTurns(1000);
+  while (Machine.TotalCycles < CyclesPerSecond / 4 && Emulation.QuitRequest == QuitNone) RunTurns(1000);
   EXPECT_EQ(SoundChannelsActive(), 0x00) << "stopped by the length counter after 1/8 s";
   EXPECT_TRUE(Headless.SoundSamples.empty());
   EXPECT_EQ(Machine.IoRegs[0x26], 0x80) << "NR52 still reads as written";
@@ -442,12 +442,12 @@ TEST_F(SoundTest, PlayedOnlyAtRealSpeed) {
       {0, SpeedReal, true},  {1, SpeedFast, false}, {1, SpeedReal, false},
   };
   for (const Case& c : cases) {
-    NoSpeedLimit = c.NoLimit;
+    Frames.NoSpeedLimit = c.NoLimit;
     SetSpeed(c.Speed);
     EXPECT_EQ(grows(), c.Plays) << "speed " << int(c.Speed) << ", no limit " << int(c.NoLimit);
   }
-  NoSpeedLimit = 0;
-  ResetSpeed();
+  Frames.NoSpeedLimit = 0;
+  Pace = PaceState{};
 }
 
 }  // namespace

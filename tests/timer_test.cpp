@@ -15,7 +15,7 @@ class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallCart(TestCart().Build());
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
   }
   uint8_t& Reg(IoReg reg) { return Io(reg); }
 };

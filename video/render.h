@@ -30,13 +30,15 @@ constexpr uint32_t SpriteCount = 40;
 constexpr uint8_t WindowXOffset = 7;
 constexpr uint8_t WindowXLast = 166;
 
-// The emulated screen, column-major: element (x, y) is LcdBuffer[x * LcdHeight + y].
-// Shades 0 (lightest) .. 3 (darkest), or ShadeNotDrawn.
-extern uint8_t LcdBuffer[LcdWidth * LcdHeight];
-inline uint8_t& LcdPixel(uint32_t x, uint32_t y) { return LcdBuffer[x * LcdHeight + y]; }
-
-extern uint8_t BackgroundOff;  // 0 or 1; 1: every drawn line's background is shade 3
-extern uint8_t SpritesOff;     // 0 or 1; 1: no sprites
+struct PictureState {
+  // The emulated screen, column-major: element (x, y) is LcdBuffer[x * LcdHeight + y].
+  // Shades 0 (lightest) .. 3 (darkest), or ShadeNotDrawn.
+  uint8_t LcdBuffer[LcdWidth * LcdHeight];
+  uint8_t BackgroundOff;  // 0 or 1; 1: every drawn line's background is shade 3
+  uint8_t SpritesOff;     // 0 or 1; 1: no sprites
+};
+extern PictureState Picture;
+inline uint8_t& LcdPixel(uint32_t x, uint32_t y) { return Picture.LcdBuffer[x * LcdHeight + y]; }
 
 // The three layers of one line (0..143; other numbers draw nothing), called in this order;
 // each goes to the routine of the behaviour mode in use (Mode.BackgroundLine, ...).

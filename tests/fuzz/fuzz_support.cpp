@@ -52,9 +52,6 @@ FuzzRun::FuzzRun() {
   PreviousDirectory = std::filesystem::current_path().string();
   std::filesystem::current_path(WorkDirectory);
   ResetEmulatorForTest();
-  RomImage.clear();
-  RomFileName.clear();
-  RomCrc32 = 0;
   Cart = CartridgeInfo{};
   ResetSettingsForTest();
   std::error_code ignored;

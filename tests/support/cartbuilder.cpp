@@ -68,68 +68,45 @@ void FixChecksums(std::vector<uint8_t>& image) { FixCartridgeChecksums(image); }
 
 void ResetEmulatorForTest() {
   InstallConsoleHooks();
-  SelectMode(ChosenMode);
+  SelectMode(Settings.Mode);
   StopSound();
   InitMachineState();
   ResetHeadlessHost();
   ResetHostFileFaults();
   StopBatteryTracking();
-  QuitRequest = QuitNone;
-  LastStopMessage.clear();
+  Emulation = EmulationState{};
   OsdMessage.clear();
   Input = InputLatches{};
-  FrameSkip = 1;
-  SkipCounter = 1;
-  FramesPresented = 0;
-  NoSpeedLimit = 0;
-  ScreenshotRequest = 0;
-  AutoScreenshot = 0;
-  LastScreenshotTime = 0;
-  BackgroundOff = 0;
-  SpritesOff = 0;
+  Frames = FrameEndState{};
+  Picture = PictureState{};
   ResetPresentationState();
   SetDefaultDisplayColors();
-  ResetSpeed();
+  Pace = PaceState{};
 }
 
 void ResetSettingsForTest() {
-  ScreenScale = 4;
-  RowStep = 1;
-  ColorDepth = 0;
-  FullScreen = 0;
-  PaletteFileName.clear();
-  ShowRomInfo = 0;
-  ShowFps = 0;
-  HiscoreMemory = 0;
-  ChosenMode = MachineMode::Default;
-  SelectMode(ChosenMode);
-  NoSound = 0;
-  WindowMode = 0;
-  Joystick1Used = 0;
-  Joystick2Used = 0;
-  for (int j = 0; j < 2; j++) {
-    JoyButtons[j] = 0;
-    for (float& axis : JoyAxes[j]) axis = 0;
-  }
+  Screen.ScreenScale = 4;
+  Screen.RowStep = 1;
+  Screen.ColorDepth = 0;
+  Screen.FullScreen = 0;
+  Settings = CommandLineSettings{};
+  SelectMode(Settings.Mode);
+  Mapping = InputMapping{};
   std::string buttons[ButtonSlots], functions[FunctionSlots];
   for (int i = 0; i < ButtonSlots; i++) buttons[i] = DefaultButtonNames[i];
   for (int i = 0; i < FunctionSlots; i++) functions[i] = DefaultFunctionNames[i];
   SetButtonBindings(buttons);
   SetFunctionBindings(functions);
-  TurboMark[0] = TurboMark[1] = 0;
-  OsdExpiry = 0;
-  CloseKeyCheckMark = 0;
-  LastFpsUpdate = 0;
-  FpsClockMark = 0;
-  ResetComforts();
-  CyclesSetBack = 0;
+  Marks = MainLoopMarks{};
+  Pause = PauseState{};
+  Pace = PaceState{};
 }
 
 void InstallCart(const std::vector<uint8_t>& image) {
   ResetEmulatorForTest();
-  RomImage = image;
-  RomFileName = "test.gb";
-  RomCrc32 = ComputeCrc32(RomImage.data(), RomImage.size());
+  Cart.RomImage = image;
+  Cart.RomFileName = "test.gb";
+  Cart.RomCrc32 = ComputeCrc32(Cart.RomImage.data(), Cart.RomImage.size());
   DecodeCartridgeHeader();
   SelectMbcRoutines();
   ResetMachine();

@@ -15,8 +15,8 @@ constexpr size_t HeaderStart = 0x0100;  // the test header covers 0x0100-0x014F
 const char* ModeName(TestMode mode) { return mode == Published ? "published" : "default"; }
 
 void UseMode(TestMode mode) {
-  ChosenMode = MachineMode(mode);
-  SelectMode(ChosenMode);
+  Settings.Mode = MachineMode(mode);
+  SelectMode(Settings.Mode);
 }
 
 std::vector<uint8_t> AssembleCart(const std::string& source) {
@@ -37,5 +37,5 @@ std::vector<uint8_t> AssembleCart(const std::string& source) {
 void StartModeProgram(const std::string& source, TestMode mode) {
   InstallCart(AssembleCart(source));
   UseMode(mode);
-  NoSpeedLimit = 1;
+  Frames.NoSpeedLimit = 1;
 }

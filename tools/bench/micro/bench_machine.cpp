@@ -17,7 +17,7 @@ bool LoadBenchCartridge(const std::string& path) {
   ResetPresentationState();
   InstallConsoleHooks();
   InitMachineState();
-  NoSpeedLimit = 1;
+  Frames.NoSpeedLimit = 1;
   if (!LoadRom(path)) return false;
   DecodeCartridgeHeader();
   if (!CheckCartridgeSupported()) return false;
