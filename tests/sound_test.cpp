@@ -242,7 +242,7 @@ TEST_F(SoundTest, ChannelBitsAsTheProgramReadsThem) {
     InstallCart(cart.Build());
     UseMode(Published);
     StartSound(false, true);
-    while (Machine.PC != cleared && Machine.TotalCycles < CyclesPerSecond && QuitRequest == QuitNone) RunTurns(100);
+    while (Machine.PC != cleared && Machine.TotalCycles < CyclesPerSecond && Emulation.QuitRequest == QuitNone) RunTurns(100);
     if (c.Seconds == 0) {
       EXPECT_NE(Machine.PC, cleared) << "cleared after " << double(Machine.TotalCycles) / CyclesPerSecond << " s";
     } else {
