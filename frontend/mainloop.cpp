@@ -155,7 +155,7 @@ void RunFunction(int slot) {
 // much emulated time (a millisecond at the console's speed, microseconds when running fast)
 // after the second. The look is also due at once when TotalCycles went back below the mark
 // by more than one interval (a reset, a loaded state, the speed limiter's restart).
-inline void UpdateFpsLine() {
+[[gnu::always_inline]] inline void UpdateFpsLine() {
   if (Marks.FpsClockMark - Machine.TotalCycles - 1 < FpsClockCycles) [[likely]] return;
   Marks.FpsClockMark = Machine.TotalCycles + FpsClockCycles;
   double now = HostClockSeconds();
@@ -166,7 +166,7 @@ inline void UpdateFpsLine() {
 }
 
 // Step 7: a notice lives OsdLifeCycles from the first turn that finds it.
-inline void AgeMessage() {
+[[gnu::always_inline]] inline void AgeMessage() {
   if (OsdMessage.empty()) [[likely]] return;
   if (Marks.OsdExpiry == 0) {
     Marks.OsdExpiry = Machine.TotalCycles + OsdLifeCycles;
@@ -177,7 +177,7 @@ inline void AgeMessage() {
 }
 
 // Step 8: one key from the front of the buffer; Alt+F4 asks to quit, any other is dropped.
-inline void CheckCloseKey() {
+[[gnu::always_inline]] inline void CheckCloseKey() {
   if (Machine.TotalCycles <= Marks.CloseKeyCheckMark) [[likely]] return;
   Marks.CloseKeyCheckMark += CloseKeyCheckCycles;
   if (HostTakeKey() == HostExtendedKey(AltF4ScanCode)) Emulation.QuitRequest = QuitCloseKey;
@@ -271,8 +271,9 @@ template <void (*Step)()>
   return true;
 }
 
+// Everything a turn calls in place is expanded into the loop, whatever else instantiates the turn.
 template <void (*Step)()>
-void LoopWith() {
+[[gnu::flatten]] void LoopWith() {
   while (TurnWith<Step>()) {
   }
 }
