@@ -105,6 +105,7 @@ struct SoundChannel {
   uint8_t EnvelopePace;    // 0..7, taken from NRx2 at the trigger
   uint8_t EnvelopeUp;      // 0 or 1, taken from NRx2 at the trigger
   uint8_t EnvelopeTimer;   // 0..8 envelope clocks to the next volume step
+  uint8_t EnvelopeStopped; // 0 or 1: the envelope reached 0 or 15 and steps no more until a trigger
   uint8_t Output;          // 0..15 digital value the generator outputs now
 };
 

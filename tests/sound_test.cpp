@@ -223,6 +223,30 @@ TEST_F(SoundTest, EnvelopeStepsAtItsPace) {
   EXPECT_NEAR(up.Swing(0, 0.4, 0.45) / UnitSwing, 15, 0.3);
 }
 
+// NRx2 written while the channel plays moves the live volume; the writes follow the trigger
+// at once, and the volume is heard before the envelope's first step.
+TEST_F(SoundTest, EnvelopeWritesWhilePlayingMoveTheVolume) {
+  struct Case {
+    const char* Rule;
+    uint8_t Trigger;               // NR22 at the trigger
+    std::vector<uint8_t> Writes;   // NR22 afterwards
+    double Volume;                 // heard after the writes
+  } cases[] = {
+      {"pace 0, up: each 0x08 adds 1", 0x28, {0x08, 0x08, 0x08}, 5},
+      {"15 wraps to 0", 0xF8, {0x08}, 0},
+      {"old pace not 0, down: adds 2", 0xA3, {0xA3}, 12},
+      {"a change of direction: 16 - v", 0x58, {0x50}, 10},
+      {"the DAC switched off stops it", 0xF0, {0x00, 0xF0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Rule);
+    std::vector<RegWrite> writes = With(SoundOn, Pulse(2, 1899, 2, c.Trigger));
+    for (uint8_t value : c.Writes) writes.push_back({0xFF17, value});
+    const Recording r = Record(writes, 0.04);
+    EXPECT_NEAR(r.Swing(0, 0.005, 0.025) / UnitSwing, c.Volume, 0.2);
+  }
+}
+
 TEST_F(SoundTest, SweepRaisesThePitchUntilItOverflows) {
   // Period 1024 rising by a quarter every 7/128 s: 1280, 1600, 2000, then 2500 overflows.
   const Recording r = Record(With(SoundOn, With({{0xFF10, 0x72}}, Pulse(1, 1024, 2))), 0.4);
