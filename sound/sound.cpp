@@ -29,6 +29,8 @@ void StartMixFromSilence() {
   std::memset(MixBuffer, 0, sizeof MixBuffer);
   Mix.Elapsed = 0;
   Mix.Origin = 0;
+  Mix.DacsOn = 0;
+  Mix.RestLevel[0] = Mix.RestLevel[1] = 0;
   RemixLevels();
   std::memset(MixBuffer, 0, sizeof MixBuffer);
   Mix.Stepped = false;
@@ -76,8 +78,22 @@ bool QuietFrames() {
   return true;
 }
 
+// The levels that switched-off DACs left in the mix become part of the base that the running
+// sum and the capacitor share: the output, their difference, does not change.
+void RebaseRestLevels() {
+  for (int side = 0; side < 2; side++) {
+    const double rest = Mix.RestLevel[side];
+    if (rest == 0) continue;
+    Mix.Sum[side] -= rest;
+    Mix.Capacitor[side] -= rest;
+    Mix.Level[side] -= rest;
+    Mix.RestLevel[side] = 0;
+  }
+}
+
 // Hands every finished frame over: running sum of the differences, then the high-pass.
 void HandOver() {
+  RebaseRestLevels();
   const double finished = (double(Mix.Elapsed) - Mix.Origin) / Mix.SamplePeriod;
   const uint32_t frames = std::min<uint32_t>(uint32_t(finished), MixBufferFrames);
   if (Mix.Resuming) {

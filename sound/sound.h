@@ -149,6 +149,9 @@ struct SoundMixState {
   uint32_t Elapsed;                  // cycles rendered since the last hand-over
   float Weights[SoundChannelCount][2];  // per channel and side (0 left, 1 right): NR51 routing times NR50 gain
   double Level[2];                   // the mix per side that the differences sum to now
+  uint8_t DacsOn;                    // bit n: channel n's DAC was on at the last remix
+  double RestLevel[2];               // the last levels of DACs switched off since the last hand-over,
+                                     // kept in the mix so that the high-pass, not a step, brings them to rest
   double Sum[2];                     // running sum of the differences at the next frame handed over
   double Capacitor[2];               // high-pass state per side
   double HighPassFactor;             // HighPassPerCycle ^ SamplePeriod
@@ -171,4 +174,5 @@ uint8_t ChannelOutput(uint8_t channel);
 // Stepping of the generators into the difference buffer (sound/render.cpp).
 void RenderChannels(uint32_t cycles);  // advances every playing channel by cycles from Mix.Elapsed
 void RemixLevels();                    // weights from NR50/NR51 and the level now, with the step to it
+                                       // (a DAC switched off holds its last level in RestLevel)
 void ReloadCountdown(uint8_t channel); // the full period of the channel's next step

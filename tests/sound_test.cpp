@@ -359,6 +359,31 @@ TEST_F(SoundTest, ADacSwitchedOffIsSilent) {
   }
 }
 
+// Channels whose DACs are on but that sound nothing hold the mix at a level the high-pass has
+// long taken away; switching the DACs off, or the sound, leaves no tick: no sample differs
+// from the one before by more than a trace.
+TEST_F(SoundTest, SwitchingOffTheLastDacsLeavesNoTick) {
+  const std::vector<RegWrite> quiet = With(Pulse(2, 1899, 2, 0x08),  // volume 0, DAC on
+                                           {{0xFF1A, 0x80}, {0xFF1C, 0x00}, {0xFF1E, 0x80}, {0, 10}});
+  struct Case {
+    const char* Name;
+    std::vector<RegWrite> Writes;
+  } cases[] = {
+      {"the DACs one after the other", {{0xFF1A, 0x00}, {0, 5}, {0xFF17, 0x00}}},
+      {"the sound switched off", {{0xFF26, 0x00}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Recording r = Record(With(With(SoundOn, quiet), c.Writes), 0.3);
+    for (int side = 0; side < 2; side++) {
+      double largest = 0;
+      for (size_t i = r.Frame(0.05); i < r.Out[side].size(); i++)
+        largest = std::max(largest, std::fabs(r.Out[side][i] - r.Out[side][i - 1]));
+      EXPECT_LT(largest, 2) << "side " << side;
+    }
+  }
+}
+
 TEST_F(SoundTest, ResetFadesOutAndRestartsFromSilence) {
   InstallCart(SoundCart(With(SoundOn, Pulse(2, 1899, 2))));
   Headless.RecordSound = true;
