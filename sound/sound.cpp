@@ -144,19 +144,20 @@ void HandOver() {
 }
 
 // Moves the resampling ratio by a fraction of a percent towards the device's target fill.
+// What that cannot mend soon, the device mends by shifting its play position to the target
+// through a crossfade: the burst of frames after a stall at once, and a fill that kept the
+// ratio at its limit for about a second then. A queue that runs dry is the device's to fade.
 void KeepQueueInStep() {
-  const uint32_t queued = HostSoundQueued();
-  if (queued > DropQueueFrames) {  // far behind (the host stalled): start again at the target
-    HostDropSound();
-    QueueSilence(TargetQueueFrames);
-    Mix.QueueFill = TargetQueueFrames;
-  } else if (queued == 0) {  // ran dry: refill with silence rather than stutter
-    QueueSilence(TargetQueueFrames);
+  uint32_t queued = HostSoundQueued();
+  if (queued > ResyncQueueFrames || Mix.Pinned >= PinnedHandOvers) {
+    HostShiftSound(int32_t(queued) - int32_t(TargetQueueFrames));
+    queued = TargetQueueFrames;
     Mix.QueueFill = TargetQueueFrames;
   }
   Mix.QueueFill += (double(queued) - Mix.QueueFill) * QueueSmoothing;
   const double error = (Mix.QueueFill - TargetQueueFrames) / TargetQueueFrames;
   const double adjust = std::clamp(error * RateGain, -MaxRateAdjust, MaxRateAdjust);
+  Mix.Pinned = std::fabs(adjust) >= MaxRateAdjust ? Mix.Pinned + 1 : 0;
   SetSamplePeriod(NominalSamplePeriod * (1.0 + adjust));
 }
 

@@ -133,8 +133,11 @@ constexpr double NominalSamplePeriod = 4194304.0 / SoundRate;  // cycles per out
 constexpr double HighPassPerCycle = 0.999958;           // the capacitor's charge kept per cycle
 constexpr double OutputScale = 6000.0;                  // 16-bit units per DAC unit (the mix spans -4..+4)
 constexpr uint32_t TargetQueueFrames = SoundRate * 60 / 1000;   // 60 ms waiting in the device's queue
-constexpr uint32_t DropQueueFrames = SoundRate * 250 / 1000;    // more than this: dropped, restarted
+constexpr uint32_t ResyncQueueFrames = SoundRate * 150 / 1000;  // more than this waiting (the burst after a
+                                                                // stall): the device shifts to the target at once
 constexpr double MaxRateAdjust = 0.005;                 // the resampling ratio moves by at most 0.5 %
+constexpr uint32_t PinnedHandOvers = 60;                // hand-overs (about a second) the ratio may sit at
+                                                        // its limit before the device shifts to the target
 constexpr uint32_t FadeFrames = 96;                     // 2 ms fade to silence when muted
 constexpr uint32_t MixBufferFrames = 4096;              // differences kept between two hand-overs
 
@@ -156,6 +159,7 @@ struct SoundMixState {
   double Capacitor[2];               // high-pass state per side
   double HighPassFactor;             // HighPassPerCycle ^ SamplePeriod
   double QueueFill;                  // smoothed device queue fill, frames
+  uint32_t Pinned;                   // hand-overs in a row with the ratio at MaxRateAdjust
   int16_t Last[2];                   // the last frame handed over
 };
 extern SoundMixState Mix;

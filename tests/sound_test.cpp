@@ -406,8 +406,9 @@ TEST_F(SoundTest, ResetFadesOutAndRestartsFromSilence) {
 }
 
 // The desktop's device, played in real time: its queue is kept at the target fill by moving
-// the resampling ratio by at most half a percent, a queue that ran dry or fell far behind is
-// refilled with silence, and muting fades out and stops the samples until it ends.
+// the resampling ratio by at most half a percent; what that cannot mend soon, the device
+// mends by shifting its play position to the target (nothing is thrown away); muting fades
+// out and stops the samples until it ends.
 TEST_F(SoundTest, ADeviceIsKeptInStepAndFadesWhenMuted) {
   InstallCart(SoundCart(With(SoundOn, Pulse(2, 1899, 2))));
   Headless.RecordSound = true;
@@ -423,30 +424,50 @@ TEST_F(SoundTest, ADeviceIsKeptInStepAndFadesWhenMuted) {
     double Ratio;     // expected cycles per frame over the nominal
   } cases[] = {
       {TargetQueueFrames, 1.0},
-      {TargetQueueFrames * 2, 1.005},      // too full: fewer frames, at most 0.5 % fewer
       {TargetQueueFrames * 21 / 20, 1.0005},
-      {TargetQueueFrames / 2, 0.995},      // too empty: more frames
+      {TargetQueueFrames * 6 / 5, 1.002},  // too full: fewer frames
+      {TargetQueueFrames * 4 / 5, 0.998},  // too empty: more frames
   };
   for (const Case& c : cases) {
     Headless.SoundQueued = c.Queued;
     runFor(2.0);
     EXPECT_NEAR(Mix.SamplePeriod / NominalSamplePeriod, c.Ratio, 0.0002) << c.Queued;
+    EXPECT_EQ(Headless.SoundShifted, 0) << c.Queued;
   }
 
-  // A queue that ran dry gets the target fill of silence; one far behind is dropped first.
-  Headless.SoundQueued = 0;
-  size_t before = s.size();
-  runFor(1 / 60.0);
-  EXPECT_GE(s.size(), before + 2 * TargetQueueFrames);
-  EXPECT_EQ(Headless.SoundDrops, 0u);
-  Headless.SoundQueued = DropQueueFrames + 1;
-  runFor(1 / 60.0);
-  EXPECT_EQ(Headless.SoundDrops, 1u);
+  // Far off the target: the ratio sits at its limit for about a second, then the device shifts
+  // to the target; the burst of frames after a stall is shifted over at once.
+  struct Resync {
+    uint32_t Queued;
+    double Before, After;  // seconds without a shift, then with exactly one
+    double Ratio;          // while waiting
+  } resyncs[] = {
+      {TargetQueueFrames * 2, 0.5, 1.5, 1.005},
+      {0, 0.5, 1.5, 0.995},  // ran dry: the device fades; no silence comes from here
+      {ResyncQueueFrames + 1, 0, 1 / 60.0, 1.0},
+  };
+  for (const Resync& r : resyncs) {
+    SCOPED_TRACE(r.Queued);
+    Headless.SoundShifted = 0;
+    Headless.SoundQueued = r.Queued;
+    const size_t before = s.size();
+    runFor(r.Before);
+    EXPECT_EQ(Headless.SoundShifted, 0);
+    if (r.Before > 0) {
+      EXPECT_NEAR(Mix.SamplePeriod / NominalSamplePeriod, r.Ratio, 0.0002);
+    }
+    runFor(r.After);
+    EXPECT_EQ(Headless.SoundShifted, int64_t(r.Queued) - int64_t(TargetQueueFrames));
+    EXPECT_EQ(Headless.SoundQueued, TargetQueueFrames);
+    EXPECT_NEAR(double(s.size() - before) / 2, (r.Before + r.After) * SoundRate, SoundRate / 50.0);
+    runFor(0.1);
+    EXPECT_NEAR(Mix.SamplePeriod / NominalSamplePeriod, 1.0, 0.0002);
+  }
 
   // Muted: a short fade to silence, then nothing, then a fresh start from silence.
   Headless.SoundQueued = TargetQueueFrames;
   runFor(0.1);
-  before = s.size();
+  const size_t before = s.size();
   SoundSetMuted(true);
   const size_t faded = s.size();
   // What was computed since the last frame end, then the fade: it never grows louder.
