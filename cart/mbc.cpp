@@ -7,19 +7,19 @@
 
 // Indexed by MbcKind; kind 4 is never chosen.
 constexpr MbcRoutines DefaultControllers[6] = {
-    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr}, {Mbc1Read, Mbc1Write, KeepRomBank, nullptr},
-    {Mbc2Read, Mbc2Write, KeepRomBank, nullptr},       {Mbc3Read, Mbc3Write, KeepRomBank, nullptr},
-    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr}, {Mbc5Read, Mbc5Write, KeepRomBank, nullptr},
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, nullptr}, {Mbc1Read, Mbc1Write, KeepRomBank, nullptr, nullptr},
+    {Mbc2Read, Mbc2Write, KeepRomBank, nullptr, nullptr},       {Mbc3Read, Mbc3Write, KeepRomBank, nullptr, nullptr},
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, nullptr}, {Mbc5Read, Mbc5Write, KeepRomBank, nullptr, nullptr},
 };
 
 // The same for the published console (--accurate).
 constexpr MbcRoutines PublishedControllers[6] = {
-    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr},
-    {PublishedMbc1Read, PublishedMbc1Write, KeepRomBank, MapPublishedMbc1LowBank},
-    {PublishedMbc2Read, PublishedMbc2Write, KeepRomBank, nullptr},
-    {PublishedMbc3Read, PublishedMbc3Write, KeepRomBank, nullptr},
-    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr},
-    {PublishedMbc5Read, PublishedMbc5Write, 1, nullptr},
+    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, ClosePublishedRam},
+    {PublishedMbc1Read, PublishedMbc1Write, KeepRomBank, MapPublishedMbc1LowBank, ClosePublishedRam},
+    {PublishedMbc2Read, PublishedMbc2Write, KeepRomBank, nullptr, ClosePublishedRam},
+    {PublishedMbc3Read, PublishedMbc3Write, KeepRomBank, nullptr, ClosePublishedRam},
+    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, ClosePublishedRam},
+    {PublishedMbc5Read, PublishedMbc5Write, 1, nullptr, ClosePublishedRam},
 };
 
 namespace {
@@ -46,11 +46,12 @@ void SelectMbcRoutines() {
 
 void ResetMbcLatches() {
   PublishedMbc.CartRamOpen = 0;
+  if (Selected->CloseRam) Selected->CloseRam();
   if (Selected->FirstRomBank != KeepRomBank) Machine.RomBank = Selected->FirstRomBank;
   MapLowBank();
 }
 
 void MbcStateLoaded() {
-  PublishedMbc.CartRamOpen = Cart.CartRamSize > 0;
+  PublishedMbc.CartRamOpen = Cart.CartRamSize > 0 && Machine.ShadowMemory[RamClosedCell] == 0;
   MapLowBank();
 }

@@ -10,8 +10,8 @@ void SelectMbcRoutines();
 // At a reset, after ResetMachine's register values: the controller latches that no state
 // file holds go to their power-up values, and the published MBC5 starts with ROM bank 1.
 void ResetMbcLatches();
-// After a loaded state: the same latches, derived from the loaded registers. No state holds
-// the RAM enable value, so cartridge RAM counts as enabled.
+// After a loaded state: the same latches, derived from the loaded registers and, for the RAM
+// enable, from its cell in the shadow memory (RamClosedCell in cart/mbc_kinds.h).
 void MbcStateLoaded();
 
 // What a kind's controller does, in one mode.
@@ -21,6 +21,7 @@ struct MbcRoutines {
   MbcWriteRoutine Write;
   uint32_t FirstRomBank;     // RomBank after a reset, or KeepRomBank
   void (*MapLowBank)();      // sets FixedRomEnd from the registers; nullptr: bank 0 stays there
+  void (*CloseRam)();        // at a reset: the RAM enable as at power-up; nullptr: the RAM stays open
 };
 // By MbcKind (0..5; kind 4 is never chosen), for each mode.
 extern const MbcRoutines DefaultControllers[6];
