@@ -5,42 +5,32 @@
 #include "core/bus.h"
 #include "core/mode.h"
 
+// Indexed by MbcKind; kind 4 is never chosen.
+constexpr MbcRoutines DefaultControllers[6] = {
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, nullptr, MbcNoneBankedOffset},
+    {Mbc1Read, Mbc1Write, KeepRomBank, nullptr, nullptr, Mbc1BankedOffset},
+    {Mbc2Read, Mbc2Write, KeepRomBank, nullptr, nullptr, Mbc2BankedOffset},
+    {Mbc3Read, Mbc3Write, KeepRomBank, nullptr, nullptr, Mbc2BankedOffset},
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, nullptr, MbcNoneBankedOffset},
+    {Mbc5Read, Mbc5Write, KeepRomBank, nullptr, nullptr, Mbc5BankedOffset},
+};
+
+// The same for the published console (--accurate); its banked reads always go through Read.
+constexpr MbcRoutines PublishedControllers[6] = {
+    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, ClosePublishedRam, nullptr},
+    {PublishedMbc1Read, PublishedMbc1Write, KeepRomBank, MapPublishedMbc1LowBank, ClosePublishedRam, nullptr},
+    {PublishedMbc2Read, PublishedMbc2Write, KeepRomBank, nullptr, ClosePublishedRam, nullptr},
+    {PublishedMbc3Read, PublishedMbc3Write, KeepRomBank, nullptr, ClosePublishedRam, nullptr},
+    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, ClosePublishedRam, nullptr},
+    {PublishedMbc5Read, PublishedMbc5Write, 1, nullptr, ClosePublishedRam, nullptr},
+};
+
 namespace {
 
-constexpr uint32_t KeepRomBank = 0xFFFFFFFF;  // FirstRomBank: RomBank stays as ResetMachine sets it
-
-struct MbcRoutines {
-  MbcReadRoutine Read;
-  MbcWriteRoutine Write;
-  uint32_t FirstRomBank;     // RomBank after a reset, or KeepRomBank
-  void (*MapLowBank)();      // sets FixedRomEnd from the registers; nullptr: bank 0 stays there
-  int64_t (*BankedRomOffset)();  // MbcBankedRomOffset; nullptr: banked reads through Read
-};
-
-// Indexed by MbcKind; kind 4 is never chosen.
-constexpr MbcRoutines MbcTable[6] = {
-    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, MbcNoneBankedOffset},
-    {Mbc1Read, Mbc1Write, KeepRomBank, nullptr, Mbc1BankedOffset},
-    {Mbc2Read, Mbc2Write, KeepRomBank, nullptr, Mbc2BankedOffset},
-    {Mbc3Read, Mbc3Write, KeepRomBank, nullptr, Mbc2BankedOffset},
-    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, MbcNoneBankedOffset},
-    {Mbc5Read, Mbc5Write, KeepRomBank, nullptr, Mbc5BankedOffset},
-};
-
-// The same for the published console (--accurate).
-constexpr MbcRoutines PublishedMbcTable[6] = {
-    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, nullptr},
-    {PublishedMbc1Read, PublishedMbc1Write, KeepRomBank, MapPublishedMbc1LowBank, nullptr},
-    {PublishedMbc2Read, PublishedMbc2Write, KeepRomBank, nullptr, nullptr},
-    {PublishedMbc3Read, PublishedMbc3Write, KeepRomBank, nullptr, nullptr},
-    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, nullptr},
-    {PublishedMbc5Read, PublishedMbc5Write, 1, nullptr, nullptr},
-};
-
-const MbcRoutines* Selected = &MbcTable[0];
+const MbcRoutines* Selected = &DefaultControllers[0];
 
 void MapLowBank() {
-  FixedRomEnd = RomBankSize;
+  Bus.FixedRomEnd = RomBankSize;
   if (Selected->MapLowBank) Selected->MapLowBank();
 }
 
@@ -49,22 +39,23 @@ void MapLowBank() {
 void SelectMbcRoutines() {
   int kind = Cart.MbcKind;
   if (kind < 0 || kind > 5) kind = 0;  // refused before the first instruction; never run
-  Selected = AccurateMode ? &PublishedMbcTable[kind] : &MbcTable[kind];
-  MbcRead = Selected->Read;
-  MbcWrite = Selected->Write;
-  MbcBankedRomOffset = Selected->BankedRomOffset;
+  Selected = &Mode.Controllers[kind];
+  Bus.MbcRead = Selected->Read;
+  Bus.MbcWrite = Selected->Write;
+  Bus.BankedRomOffset = Selected->BankedRomOffset;
   PreparePublishedMbc();
-  CartRamOpen = 0;
-  FixedRomEnd = RomBankSize;
+  PublishedMbc.CartRamOpen = 0;
+  Bus.FixedRomEnd = RomBankSize;
 }
 
 void ResetMbcLatches() {
-  CartRamOpen = 0;
+  PublishedMbc.CartRamOpen = 0;
+  if (Selected->CloseRam) Selected->CloseRam();
   if (Selected->FirstRomBank != KeepRomBank) Machine.RomBank = Selected->FirstRomBank;
   MapLowBank();
 }
 
 void MbcStateLoaded() {
-  CartRamOpen = Cart.CartRamSize > 0;
+  PublishedMbc.CartRamOpen = Cart.CartRamSize > 0 && Machine.ShadowMemory[RamClosedCell] == 0;
   MapLowBank();
 }

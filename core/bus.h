@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "cart/rom.h"
-#include "core/events.h"
 #include "core/machine.h"
 #include "core/mode.h"
 #include "core/pages.h"
+#include "core/quiet_stretch.h"
 
 constexpr uint64_t GuardWindowCycles = 4000000;  // the hiscore guard is active below this TotalCycles
 constexpr uint8_t DmaSourceLimit = 0xF1;         // highest accepted OAM DMA source page
@@ -16,15 +16,20 @@ constexpr uint8_t DmaSourceLimit = 0xF1;         // highest accepted OAM DMA sou
 using MbcReadRoutine = uint8_t (*)(uint16_t address);
 using MbcWriteRoutine = void (*)(uint16_t address, uint8_t value);
 
-// The current cartridge's pair, chosen once by SelectMbcRoutines (cart/mbc.h).
-extern MbcReadRoutine MbcRead;
-extern MbcWriteRoutine MbcWrite;
-// Where in RomImage the bank that the controller shows at 0x4000-0x7FFF begins, when it reads
-// every byte of it from there without a check or message; -1 otherwise. nullptr: never.
-extern int64_t (*MbcBankedRomOffset)();
-// 0x4000 (RomBankSize); 0 while the controller maps another bank than 0 at 0x0000-0x3FFF
-// (the published MBC1 in mode 1 on a large ROM), whose reads then go to MbcRead.
-extern uint16_t FixedRomEnd;
+// Where the bus sends what its fixed regions do not take: the current cartridge's pair, chosen
+// once by SelectMbcRoutines (cart/mbc.h).
+struct BusRoutes {
+  MbcReadRoutine MbcRead;
+  MbcWriteRoutine MbcWrite;
+  // 0x4000 (RomBankSize); 0 while the controller maps another bank than 0 at 0x0000-0x3FFF
+  // (the published MBC1 in mode 1 on a large ROM), whose reads then go to MbcRead.
+  uint16_t FixedRomEnd;
+  // Where in RomImage the bank that the controller shows at 0x4000-0x7FFF begins, when it
+  // reads every byte of it from there without a check or message; -1 otherwise. nullptr:
+  // never (the published controllers).
+  int64_t (*BankedRomOffset)();
+};
+extern BusRoutes Bus;
 
 // The address bus is 16 bits wide: an address past 0xFFFF (an operand fetched after an
 // instruction at 0xFFFE or 0xFFFF, the high byte of LD (0xFFFF),SP) wraps around to 0x0000.
@@ -39,14 +44,16 @@ uint8_t ReadUnpaged(uint16_t address);
 uint8_t SharedMbcRead(uint16_t address);
 void SharedMbcWrite(uint16_t address, uint8_t value);
 
-// The read-back of the I/O page (core/io_readback.cpp), the two sides of IoMode.
+// The read-back of the I/O page (core/io_readback.cpp), by mode (Mode.IoReadMask, Mode.ReadNr52).
 constexpr uint32_t IoPageSize = 0x80;   // 0xFF00-0xFF7F
 constexpr uint16_t Nr52Address = 0xFF26;
 constexpr uint16_t DivAddress = 0xFF04;
+constexpr uint16_t BootImageOffAddress = 0xFF50;  // a write unmaps the start-up image
+constexpr uint16_t IeAddress = 0xFFFF;
 constexpr uint8_t Nr52Power = 0x80;     // NR52 bit 7, the sound unit's switch
-extern const uint8_t StoredIoReadMask[IoPageSize];     // all 0: every byte reads as stored
+extern const uint8_t DefaultIoReadMask[IoPageSize];    // all 0: every byte reads as stored
 extern const uint8_t PublishedIoReadMask[IoPageSize];  // unused bits 1, no register 0xFF
-uint8_t ReadNr52Stored();     // NR52 as stored
+uint8_t ReadNr52Default();    // NR52 as stored
 uint8_t ReadNr52Published();  // bit 7 as stored, bits 6-4 1, bits 3-0 the channels that play
 
 // Stores into a guarded area (work RAM, high RAM): dropped while TotalCycles is below the
@@ -59,7 +66,7 @@ bool IsGuarded(uint16_t address);
 
 // A read through a mapped page (core/pages.h), or else through the chain.
 inline uint8_t ReadByte(uint16_t address) {
-  if (const uint8_t* page = ReadPages[address >> PageShift]) [[likely]] return page[address & 0xFF];
+  if (const uint8_t* page = ReadPages.Page[address >> PageShift]) [[likely]] return page[address & 0xFF];
   return ReadUnpaged(address);
 }
 
@@ -75,16 +82,16 @@ inline void WriteByte(uint16_t address, uint8_t value) {
     return;
   }
   if (address >= 0xFF80) {
-    if (address == 0xFFFF) EventNow();  // IE: the dispatch looks at it
+    if (address == IeAddress) BeforeIoWrite();  // the dispatch looks at IE
     return GuardedStore(m.HighRam[address - 0xFF80], address, value);
   }
   if (address >= 0x8000 && address <= 0x9FFF) {
     m.VideoRam[address - 0x8000] = value;
     return;
   }
-  if (address >= 0xFF00) EventNow();  // the I/O registers: the after-instruction work reads them
-  MbcWrite(address, value);  // controller registers, cartridge RAM, I/O registers
-  if (address < 0x8000 || address == 0xFF50) RomPagesChanged();  // a bank switch, the start-up image unmapped
+  if (address >= 0xFF00) BeforeIoWrite();  // the after-instruction work reads the I/O registers
+  Bus.MbcWrite(address, value);  // controller registers, cartridge RAM, I/O registers
+  if (address < 0x8000 || address == BootImageOffAddress) RomPagesChanged();  // a bank switch, the start-up image unmapped
 }
 
 // The table is looked at only during the guard window.

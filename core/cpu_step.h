@@ -9,7 +9,7 @@
 #include "core/cpu_ops.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 
 // Ends the run when PC has passed 0xFFFF.
 [[gnu::cold, gnu::noinline]] void ProgramCounterOverflow();
@@ -19,7 +19,7 @@ template <const OpHandler* Ops, const uint8_t* Cycles>
 [[gnu::always_inline]] inline void ExecuteWith() {
   MachineState& m = Machine;
   // The page past 0xFFFF is never mapped, so a PC beyond takes the slow side with its check.
-  const uint8_t* page = ReadPages[std::min<uint32_t>(m.PC >> PageShift, PageCount)];
+  const uint8_t* page = ReadPages.Page[std::min<uint32_t>(m.PC >> PageShift, PageCount)];
   uint8_t opcode;
   if (page) [[likely]] {
     opcode = page[m.PC & 0xFF];
@@ -40,7 +40,7 @@ template <const OpHandler* Ops, const uint8_t* Cycles>
 template <const OpHandler* Ops, const uint8_t* Cycles, void (*After)()>
 [[gnu::always_inline]] inline void StepWith() {
   ExecuteWith<Ops, Cycles>();
-  if (QuitRequest == QuitEnded) [[unlikely]] return;  // a fatal stop inside the instruction: unwind at once
+  if (Emulation.QuitRequest == QuitEnded) [[unlikely]] return;  // a fatal stop inside the instruction: unwind at once
   After();
 }
 

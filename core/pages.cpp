@@ -5,19 +5,18 @@
 #include "cart/rom.h"
 #include "core/bus.h"
 #include "core/machine.h"
-#include "core/mode.h"
 
-const uint8_t* ReadPages[PageCount + 1] = {};
-bool PagesInUse = false;
+ReadPageTable ReadPages = {};
 
 namespace {
 
 constexpr uint32_t PageSize = 1u << PageShift;
-constexpr uint32_t BankedRomPage = 0x40, VideoRamPage = 0x80, WorkRamPage = 0xC0, MirrorPage = 0xE0,
-                   MirrorEndPage = 0xFE;  // 0xFE00 on: OAM and the unmapped range
+constexpr uint32_t BankedRomPage = 0x40, VideoRamPage = 0x80, CartRamPage = 0xA0, WorkRamPage = 0xC0,
+                   MirrorPage = 0xE0, MirrorEndPage = 0xFE;  // 0xFE00 on: OAM, the unmapped range, I/O, high RAM
 
-void MapArea(uint32_t firstPage, uint32_t pages, const uint8_t* bytes) {
-  for (uint32_t i = 0; i < pages; i++) ReadPages[firstPage + i] = bytes ? bytes + i * PageSize : nullptr;
+void MapArea(uint32_t firstPage, uint32_t endPage, const uint8_t* bytes) {
+  for (uint32_t page = firstPage; page < endPage; page++)
+    ReadPages.Page[page] = bytes ? bytes + (page - firstPage) * PageSize : nullptr;
 }
 
 }  // namespace
@@ -25,25 +24,22 @@ void MapArea(uint32_t firstPage, uint32_t pages, const uint8_t* bytes) {
 // Bank 0 while no controller maps another bank there, the start-up image over its first page;
 // the switchable bank where the controller shows a whole bank of the file there.
 void MapRomPages() {
-  const MachineState& m = Machine;
-  const bool lowBank = FixedRomEnd == RomBankSize && RomImage.size() >= RomBankSize;
-  MapArea(0, BankedRomPage, lowBank ? RomImage.data() : nullptr);
-  if (m.BootImageMapped == 1) ReadPages[0] = StartupImage;
-  const int64_t offset = MbcBankedRomOffset ? MbcBankedRomOffset() : -1;
-  MapArea(BankedRomPage, BankedRomPage, offset >= 0 ? RomImage.data() + offset : nullptr);
+  const std::vector<uint8_t>& rom = Cart.RomImage;
+  const bool lowBank = Bus.FixedRomEnd == RomBankSize && rom.size() >= RomBankSize;
+  MapArea(0, BankedRomPage, lowBank ? rom.data() : nullptr);
+  if (Machine.BootImageMapped == 1) ReadPages.Page[0] = StartupImage;
+  const int64_t offset = Bus.BankedRomOffset ? Bus.BankedRomOffset() : -1;
+  MapArea(BankedRomPage, VideoRamPage, offset >= 0 ? rom.data() + offset : nullptr);
 }
 
 void MapPages() {
-  PagesInUse = true;
+  ReadPages.InUse = true;
   MapRomPages();
-  MapArea(VideoRamPage, WorkRamPage - VideoRamPage - 0x20, AccurateMode ? nullptr : Machine.VideoRam);
-  MapArea(WorkRamPage - 0x20, 0x20, nullptr);  // cartridge RAM, through the controller
-  MapArea(WorkRamPage, MirrorPage - WorkRamPage, Machine.WorkRam);
-  MapArea(MirrorPage, MirrorEndPage - MirrorPage, Machine.WorkRam);
-  MapArea(MirrorEndPage, PageCount - MirrorEndPage, nullptr);
+  MapArea(VideoRamPage, CartRamPage, Machine.VideoRam);
+  MapArea(CartRamPage, WorkRamPage, nullptr);  // cartridge RAM, through the controller
+  MapArea(WorkRamPage, MirrorPage, Machine.WorkRam);
+  MapArea(MirrorPage, MirrorEndPage, Machine.WorkRam);
+  MapArea(MirrorEndPage, PageCount + 1, nullptr);
 }
 
-void UnmapPages() {
-  PagesInUse = false;
-  std::fill(std::begin(ReadPages), std::end(ReadPages), nullptr);
-}
+void UnmapPages() { ReadPages = {}; }

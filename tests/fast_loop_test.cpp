@@ -15,7 +15,7 @@
 
 #include "core/machine.h"
 #include "core/pages.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
@@ -61,7 +61,7 @@ void OnFrameStart() {
     NextKey++;
   }
   Recording->Frames.push_back(Snapshot(Headless.FramesStarted % 16 == 0));
-  if (Headless.FramesStarted >= FramesWanted && QuitRequest == QuitNone) QuitRequest = QuitExit;
+  if (Headless.FramesStarted >= FramesWanted && Emulation.QuitRequest == QuitNone) Emulation.QuitRequest = QuitExit;
 }
 
 // Runs the program from start-up in a directory of its own: turn by turn, or through the main
@@ -85,16 +85,16 @@ Run RunProgramOnce(const std::vector<uint8_t>& image, const std::vector<std::str
   } else {
     while (RunTurn()) {
     }
-    if (QuitRequest != QuitEnded) RunExitSequence();
+    if (Emulation.QuitRequest != QuitEnded) RunExitSequence();
   }
-  EXPECT_FALSE(PagesInUse) << "the main loop leaves every read to the chain again";
+  EXPECT_FALSE(ReadPages.InUse) << "the main loop leaves every read to the chain again";
   Headless.OnFrameStart = nullptr;
   Recording = nullptr;
   run.End = Snapshot(true);
   run.Final = std::make_unique<MachineState>(Machine);
   run.Framebuffer = Headless.Framebuffer;
   run.Serial = Headless.SerialBytes;
-  run.StopMessage = LastStopMessage;
+  run.StopMessage = Emulation.LastStopMessage;
   return run;
 }
 
@@ -242,8 +242,8 @@ Loop:
         ldh a, (hCount)
         swap a
         and $07
+        ldh (DIV), a            ; DIV cleared after instructions that only count
         ldh (TAC), a
-        ldh (DIV), a
         ldh a, (LYC)
         add a, 23
         cp 154

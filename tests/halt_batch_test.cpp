@@ -1,4 +1,4 @@
-// Quiet HALT steps run in batches (core/halt_wait.h) must leave the machine exactly as the
+// Quiet HALT steps run in batches (core/halt_batch.h) must leave the machine exactly as the
 // steps one by one do. Each program here runs twice through the start-up sequence and the
 // main loop's turns, with the same scripted keys (buttons, turbo, layer toggles, a screenshot,
 // save and load state, reset), once turn by turn and once with batches. Every turn of the
@@ -18,13 +18,15 @@
 #include "cart/battery.h"
 #include "cart/mbc.h"
 #include "cart/rom.h"
-#include "core/halt_wait.h"
+#include "core/halt_batch.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
+#include "frontend/console.h"
+#include "frontend/frame_end.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
@@ -72,17 +74,17 @@ uint64_t TurnHash() {
   } state{};
   std::memcpy(state.Registers, &m.A, 8);
   state.PC = m.PC, state.SP = m.SP, state.FrameCycles = m.FrameCycles, state.LineCycles = m.LineCycles;
-  state.TimerAccumulator = m.TimerAccumulator, state.FramesPresented = FramesPresented;
+  state.TimerAccumulator = m.TimerAccumulator, state.FramesPresented = Frames.FramesPresented;
   state.LockCount = Headless.LockCount;
   state.IME = m.IME, state.Halted = m.Halted, state.HaltBug = m.HaltBug, state.StepCycles = m.StepCycles;
   state.DividerCountdown = m.DividerCountdown, state.CurrentLine = m.CurrentLine, state.LastLy = m.LastLy;
-  state.LastRenderedLine = m.LastRenderedLine, state.SkipCounter = SkipCounter;
+  state.LastRenderedLine = m.LastRenderedLine, state.SkipCounter = Frames.SkipCounter;
   state.JoypadNibble = m.JoypadNibble, state.LastJoypadNibble = m.LastJoypadNibble;
   std::memcpy(state.IoRegs, m.IoRegs, IoRegsSize);
   state.IE = RegIE();
-  state.NextInputPoll = m.NextInputPoll, state.OsdExpiry = OsdExpiry, state.CloseKeyCheckMark = CloseKeyCheckMark;
-  state.FpsClockMark = FpsClockMark, state.TurboMarks[0] = TurboMark[0], state.TurboMarks[1] = TurboMark[1];
-  state.SleptMs = Headless.SleptMs, state.LastFpsUpdate = LastFpsUpdate, state.Clock = Headless.ClockSeconds;
+  state.NextInputPoll = m.NextInputPoll, state.OsdExpiry = Marks.OsdExpiry, state.CloseKeyCheckMark = Marks.CloseKeyCheckMark;
+  state.FpsClockMark = Marks.FpsClockMark, state.TurboMarks[0] = Marks.TurboMark[0], state.TurboMarks[1] = Marks.TurboMark[1];
+  state.SleptMs = Headless.SleptMs, state.LastFpsUpdate = Marks.LastFpsUpdate, state.Clock = Headless.ClockSeconds;
   state.MessageLength = OsdMessage.size(), state.SerialBytes = Headless.SerialBytes.size();
   state.Keys = Headless.KeyBuffer.size();
   return Hash(&state, sizeof state);
@@ -108,7 +110,7 @@ void OnFrameStart() {
     NextKey++;
   }
   Recording->Frames.push_back(Snapshot(Headless.FramesStarted % 8 == 0));
-  if (Headless.FramesStarted >= FramesPerRun && QuitRequest == QuitNone) QuitRequest = QuitExit;
+  if (Headless.FramesStarted >= FramesPerRun && Emulation.QuitRequest == QuitNone) Emulation.QuitRequest = QuitExit;
 }
 
 // Runs the program from start-up in a directory of its own, turn by turn or with batches. A
@@ -145,7 +147,7 @@ Run RunProgramOnce(const std::vector<uint8_t>& image, const std::vector<std::str
       break;
     }
   }
-  if (QuitRequest != QuitEnded) RunExitSequence();
+  if (Emulation.QuitRequest != QuitEnded) RunExitSequence();
   Headless.OnFrameStart = nullptr;
   Recording = nullptr;
   run.End = Snapshot(true);

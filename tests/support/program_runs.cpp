@@ -13,6 +13,8 @@
 #include "core/machine.h"
 #include "core/mode.h"
 #include "frontend/cmdline.h"
+#include "frontend/console.h"
+#include "frontend/frame_end.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
 #include "video/message.h"
@@ -51,12 +53,12 @@ std::string Snapshot(bool withScreen) {
                 (unsigned long long)m.TotalCycles, m.FrameCycles, m.LineCycles, m.CurrentLine, m.PC, m.SP, m.A, m.F, m.IME,
                 m.Halted, io[RegIF], RegIE(), io[RegLY], io[RegSTAT], io[RegDIV], m.DividerCountdown, io[RegTIMA],
                 m.TimerAccumulator, io[RegP1], io[RegSC], (unsigned long long)m.NextInputPoll,
-                (unsigned long long)OsdExpiry, OsdMessage.c_str(), (unsigned long long)CloseKeyCheckMark,
-                (unsigned long long)FpsClockMark, LastFpsUpdate, (unsigned long long)TurboMark[0],
-                (unsigned long long)TurboMark[1], FramesPresented, SkipCounter, Headless.ClockSeconds,
+                (unsigned long long)Marks.OsdExpiry, OsdMessage.c_str(), (unsigned long long)Marks.CloseKeyCheckMark,
+                (unsigned long long)Marks.FpsClockMark, Marks.LastFpsUpdate, (unsigned long long)Marks.TurboMark[0],
+                (unsigned long long)Marks.TurboMark[1], Frames.FramesPresented, Frames.SkipCounter, Headless.ClockSeconds,
                 (unsigned long long)Headless.SleptMs, Headless.SleepCalls, (unsigned long long)Headless.FramesStarted,
                 Headless.LockCount, Headless.SerialBytes.size(), (unsigned long long)MachineHash(),
-                (unsigned long long)Hash(LcdBuffer, sizeof LcdBuffer), (unsigned long long)Hash(&Input, sizeof Input),
+                (unsigned long long)Hash(Picture.LcdBuffer, sizeof Picture.LcdBuffer), (unsigned long long)Hash(&Input, sizeof Input),
                 (unsigned long long)(withScreen ? Hash(Headless.Framebuffer.data(), Headless.Framebuffer.size()) : 0));
   return text;
 }
@@ -64,8 +66,8 @@ std::string Snapshot(bool withScreen) {
 bool StartProgram(const std::vector<std::string>& arguments) {
   SetDefaultDisplayColors();
   ParseCommandLine(arguments);
-  SelectMachineMode();
-  if (!OpenHostScreen(PaletteFileName) || !LoadRom(RomFileName)) return false;
+  SelectMode(Settings.Mode);
+  if (!OpenHostScreen(Settings.PaletteFileName) || !LoadRom(Cart.RomFileName)) return false;
   DecodeCartridgeHeader();
   if (!CheckCartridgeSupported()) return false;
   if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();

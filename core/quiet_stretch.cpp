@@ -1,13 +1,14 @@
-#include "core/events.h"
+#include "core/quiet_stretch.h"
 
 #include <algorithm>
 
+#include "core/halt_batch.h"
+#include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/timer.h"
 
-uint64_t EventCycle = 0;
-QuietStretch Stretch = {false, 0, false, false};
+QuietStretch Stretch = {0, false, 0, false};
 
 namespace {
 
@@ -23,6 +24,16 @@ uint32_t ModeEnd(uint8_t mode) {
   if (mode == ModeOamScan) return Mode2LastCycle;
   if (mode == ModeDrawing) return Mode3LastCycle;
   return CyclesPerLine - 1;
+}
+
+// TIMA steps once the accumulator reaches its period. DIV may step in a stretch: only a read
+// sees it, and the read brings it up first.
+uint64_t TimerQuietCycles() {
+  const MachineState& m = Machine;
+  const uint8_t tac = m.IoRegs[RegTAC];
+  if (!(tac & TimerEnable)) return UINT64_MAX;
+  const uint32_t period = TimerPeriods[tac & 0x03];
+  return m.TimerAccumulator >= period ? 0 : period - 1 - m.TimerAccumulator;
 }
 
 }  // namespace
@@ -55,46 +66,34 @@ uint64_t LcdQuietCycles(uint32_t leastStep) {
   return std::min<uint64_t>(cycles, ModeEnd(mode) - line);
 }
 
-// TIMA steps once the accumulator reaches its period. DIV may step in a stretch: nothing but a
-// read of it sees it, and the read brings it up first.
-uint64_t TimerQuietCycles() {
-  const MachineState& m = Machine;
-  const uint8_t tac = m.IoRegs[RegTAC];
-  if (!(tac & TimerEnable)) return UINT64_MAX;
-  const uint32_t period = TimerPeriods[tac & 0x03];
-  return m.TimerAccumulator >= period ? 0 : period - 1 - m.TimerAccumulator;
-}
-
 uint64_t MachineQuietCycles() {
   const MachineState& m = Machine;
   const uint8_t* io = m.IoRegs;
-  if (io[RegSC] & SerialStart) return 0;                                      // the serial stub would act
-  if (m.IME == 1 && (RegIE() & io[RegIF] & InterruptBitsMask)) return 0;      // the dispatch would act
+  if (io[RegSC] & SerialStart) return 0;                                  // the serial stub would act
+  if (m.IME == 1 && (RegIE() & io[RegIF] & InterruptBitsMask)) return 0;  // the dispatch would act
   return std::min(TimerQuietCycles(), LcdQuietCycles(LeastInstructionCycles));
 }
 
-void BeginQuietStretch() {
+void BeginQuietStretch(uint64_t eventCycle) {
+  Stretch.EventCycle = eventCycle;
   Stretch.Live = true;
   Stretch.Start = Machine.TotalCycles;
-  Stretch.TimerRuns = Machine.IoRegs[RegTAC] & TimerEnable;
   Stretch.LineRuns = Machine.FrameCycles + LeastInstructionCycles < VBlankStartCycle;
 }
 
-void EndQuietStretch() {
-  CatchUpQuietStretch();
-  Stretch.Live = false;
-}
-
+// TAC is as it was when the stretch began: a write to it brings the counters up first. The
+// stretch ends before TIMA would step, so the timer's part only adds to its accumulator.
 void CatchUpQuietStretch() {
   MachineState& m = Machine;
   const uint32_t cycles = uint32_t(m.TotalCycles - Stretch.Start);
   Stretch.Start = m.TotalCycles;
   if (cycles == 0) return;
-  if (Stretch.TimerRuns) m.TimerAccumulator += cycles;
-  // The countdown runs down modulo 256, DIV stepping each time it passes below zero.
-  const uint32_t countdown = m.DividerCountdown;
-  if (cycles > countdown) m.IoRegs[RegDIV] = uint8_t(m.IoRegs[RegDIV] + (cycles - countdown + DividerPeriod - 1) / DividerPeriod);
-  m.DividerCountdown = uint8_t(countdown - cycles);
+  RunTimerCyclesDefault(cycles);
   m.FrameCycles += cycles;
   if (Stretch.LineRuns) m.LineCycles += cycles;
+}
+
+void EndQuietStretch() {
+  CatchUpQuietStretch();
+  Stretch.Live = false;
 }
