@@ -16,25 +16,6 @@ bool IsGuarded(uint16_t address) {
   return guarded;
 }
 
-// RomImage always holds at least one 16 KB bank once a ROM is loaded, so bank 0 reads
-// need no bound check.
-uint8_t ReadUnpaged(uint16_t address) {
-  MachineState& m = Machine;
-  if (address <= 0x00FF && m.BootImageMapped == 1) [[unlikely]] return StartupImage[address];  // start-up image
-  if (address < Bus.FixedRomEnd) return Cart.RomImage[address];                        // ROM bank 0
-  if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
-  if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];  // work RAM mirror
-  if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
-  if (address >= 0xFF80) return m.HighRam[address - 0xFF80];  // high RAM, IE last
-  if (address >= 0xFF00 && address <= 0xFF4B) {  // I/O registers, through the mode's read-back
-    if (address == Nr52Address) [[unlikely]] return Mode.ReadNr52();
-    if (address == DivAddress) BeforeDividerRead();
-    return m.IoRegs[address - 0xFF00] | Mode.IoReadMask[address - 0xFF00];
-  }
-  if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
-  return Bus.MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
-}
-
 uint8_t SharedMbcRead(uint16_t address) {
   MachineState& m = Machine;
   if (address <= 0x00FF && m.BootImageMapped == 1) return StartupImage[address];

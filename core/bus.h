@@ -35,8 +35,9 @@ extern BusRoutes Bus;
 // instruction at 0xFFFE or 0xFFFF, the high byte of LD (0xFFFF),SP) wraps around to 0x0000.
 // Both are defined below and expanded at every access, the processor's hottest path.
 [[gnu::always_inline]] inline uint8_t ReadByte(uint16_t address);
-// The chain of regions that ReadByte takes where no page is mapped.
-uint8_t ReadUnpaged(uint16_t address);
+// The chain of regions: every read where no page is mapped (core/pages.h), and so every read
+// outside the default mode's loop.
+[[gnu::always_inline]] inline uint8_t ReadChain(uint16_t address);
 [[gnu::always_inline]] inline void WriteByte(uint16_t address, uint8_t value);
 
 // The rules every controller kind applies to the addresses its own ranges do not claim:
@@ -64,10 +65,29 @@ bool IsGuarded(uint16_t address);
 
 // ---- The two routines of every access, as one chain of regions each.
 
-// A read through a mapped page (core/pages.h), or else through the chain.
+// RomImage always holds at least one 16 KB bank once a ROM is loaded, so bank 0 reads
+// need no bound check.
+inline uint8_t ReadChain(uint16_t address) {
+  MachineState& m = Machine;
+  if (address <= 0x00FF && m.BootImageMapped == 1) [[unlikely]] return StartupImage[address];  // start-up image
+  if (address < Bus.FixedRomEnd) return Cart.RomImage[address];                        // ROM bank 0
+  if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
+  if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];  // work RAM mirror
+  if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
+  if (address >= 0xFF80) return m.HighRam[address - 0xFF80];  // high RAM, IE last
+  if (address >= 0xFF00 && address <= 0xFF4B) {  // I/O registers, through the mode's read-back
+    if (address == Nr52Address) [[unlikely]] return Mode.ReadNr52();
+    if (address == DivAddress) BeforeDividerRead();
+    return m.IoRegs[address - 0xFF00] | Mode.IoReadMask[address - 0xFF00];
+  }
+  if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
+  return Bus.MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
+}
+
+// A read through a mapped page, or else through the chain.
 inline uint8_t ReadByte(uint16_t address) {
-  if (const uint8_t* page = ReadPages.Page[address >> PageShift]) [[likely]] return page[address & 0xFF];
-  return ReadUnpaged(address);
+  if (const uint8_t* page = ReadPages.Page[address >> PageShift]) return page[address & 0xFF];
+  return ReadChain(address);
 }
 
 inline void WriteByte(uint16_t address, uint8_t value) {

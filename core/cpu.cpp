@@ -37,7 +37,7 @@ void CpuStepDefault() { StepDefaultInPlace(); }
 
 void CpuStepPublished() { StepPublishedInPlace(); }
 
-void ExecutePublished() { ExecuteWith<PublishedBaseOps, PublishedOpcodeCycles>(); }
+void ExecutePublished() { ExecuteWith<PublishedBaseOps, PublishedOpcodeCycles, false>(); }
 
 void ProgramCounterOverflow() {
   FatalStop("FATAL ERROR: PROGRAM COUNTER (PC) EXCEEDED FFFF!\n\nEXECUTED " +

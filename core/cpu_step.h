@@ -14,18 +14,19 @@
 // Ends the run when PC has passed 0xFFFF.
 [[gnu::cold, gnu::noinline]] void ProgramCounterOverflow();
 
-// Fetch, HALT quirk and dispatch through one mode's tables.
-template <const OpHandler* Ops, const uint8_t* Cycles>
+// Fetch, HALT quirk and dispatch through one mode's tables. Paged: the fetch looks at the page
+// table first (the default mode; core/pages.h), else it takes the chain of regions at once.
+template <const OpHandler* Ops, const uint8_t* Cycles, bool Paged>
 [[gnu::always_inline]] inline void ExecuteWith() {
   MachineState& m = Machine;
   // The page past 0xFFFF is never mapped, so a PC beyond takes the slow side with its check.
-  const uint8_t* page = ReadPages.Page[std::min<uint32_t>(m.PC >> PageShift, PageCount)];
+  const uint8_t* page = Paged ? ReadPages.Page[std::min<uint32_t>(m.PC >> PageShift, PageCount)] : nullptr;
   uint8_t opcode;
   if (page) [[likely]] {
     opcode = page[m.PC & 0xFF];
   } else {
     if (m.PC > AddressSpaceEnd) [[unlikely]] return ProgramCounterOverflow();
-    opcode = ReadUnpaged(uint16_t(m.PC));
+    opcode = ReadChain(uint16_t(m.PC));
   }
   if (m.HaltBug == 1) [[unlikely]] {  // the byte after HALT runs with PC one below it, so its handler reads it again
     m.HaltBug = 0;
@@ -37,14 +38,14 @@ template <const OpHandler* Ops, const uint8_t* Cycles>
 }
 
 // One instruction and the after-instruction work of one mode.
-template <const OpHandler* Ops, const uint8_t* Cycles, void (*After)()>
+template <const OpHandler* Ops, const uint8_t* Cycles, bool Paged, void (*After)()>
 [[gnu::always_inline]] inline void StepWith() {
-  ExecuteWith<Ops, Cycles>();
+  ExecuteWith<Ops, Cycles, Paged>();
   if (Emulation.QuitRequest == QuitEnded) [[unlikely]] return;  // a fatal stop inside the instruction: unwind at once
   After();
 }
 
-[[gnu::always_inline]] inline void StepDefaultInPlace() { StepWith<BaseOps, OpcodeCycles, AfterInstruction>(); }
+[[gnu::always_inline]] inline void StepDefaultInPlace() { StepWith<BaseOps, OpcodeCycles, true, AfterInstruction>(); }
 [[gnu::always_inline]] inline void StepPublishedInPlace() {
-  StepWith<PublishedBaseOps, PublishedOpcodeCycles, AfterInstructionPublished>();
+  StepWith<PublishedBaseOps, PublishedOpcodeCycles, false, AfterInstructionPublished>();
 }

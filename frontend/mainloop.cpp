@@ -304,7 +304,7 @@ bool TurnPublished() { return TurnWith<StepPublishedInPlace>(); }
   HaltWaited = false;
   BeginStretchAfterTurn();
   for (;;) {
-    ExecuteWith<BaseOps, OpcodeCycles>();
+    ExecuteWith<BaseOps, OpcodeCycles, true>();
     const uint64_t end = m.TotalCycles + m.StepCycles;
     if (end < Stretch.EventCycle) [[likely]] {
       m.TotalCycles = end;

@@ -4,18 +4,21 @@
 # callgrind on each named cartridge and prints the share of the instructions executed by each
 # part of the program, from the source file that each instruction was compiled from (so the
 # routines expanded in place count for their own file).
-#   scripts/profile.sh [--frames N] [CARTRIDGE ...] [-- RUNNER OPTIONS]
+#   scripts/profile.sh [--frames N] [--runner FILE] [CARTRIDGE ...] [-- RUNNER OPTIONS]
 # CARTRIDGE: a ROM file, or the name of a bundled cartridge (busy, game, waiting, demo);
 # default busy and game. N: frames per run (default 600). RUNNER OPTIONS go to every run
-# (for example -- --accurate).
+# (for example -- --accurate). FILE: another build's runner to profile instead (an older commit
+# built with -g, for a table of before and after); the cartridges still come from this tree.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 frames=600
 roms=()
 options=()
+runner=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --frames) frames=$2; shift 2 ;;
+    --runner) runner=$(realpath "$2"); shift 2 ;;
     --) shift; options=("$@"); break ;;
     *) roms+=("$1"); shift ;;
   esac
@@ -28,6 +31,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target lumo-headless busy_cartridge game_cartridge waiting_cartridge demo_cartridge >/dev/null
+[ -n "$runner" ] || runner="$build/lumo-headless"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,10 +44,10 @@ classify() {
       if (file ~ /core\/cpu_step\.h$/) return "instruction dispatch (fetch, cost, jump to the handler)"
       if (file ~ /core\/(cpu_base|cpu_cb|cpu_ops|cpu_published|alu|cpu)\.(cpp|h)$/) return "instruction handlers"
       if (file ~ /core\/(bus|io_readback|pages)[a-z_]*\.(cpp|h)$/ || file ~ /cart\//) return "memory access (bus, controllers)"
-      if (file ~ /core\/(lcd|timer|interrupts|events)[a-z_]*\.(cpp|h)$/) return "timer, LCD timing, interrupts, serial, joypad"
+      if (file ~ /core\/(lcd|timer|interrupts|quiet_stretch)[a-z_]*\.(cpp|h)$/) return "timer, LCD timing, interrupts, serial, joypad"
+      if (file ~ /video\/present|frontend\/frame_end|video\/screen/) return "frame end and presentation"
       if (file ~ /frontend\// || file ~ /core\/halt_/) return "main-loop turn (marks, polls, HALT batches)"
       if (file ~ /video\/(render|sprites|tile_row|tile_cache)[a-z_]*\.(cpp|h)$/) return "line renderer"
-      if (file ~ /video\/present|core\/pacing|video\/screen/) return "frame end and presentation"
       if (file ~ /sound\//) return "sound unit"
       return "start-up, host, C library"
     }
@@ -64,7 +68,7 @@ classify() {
 for rom in "${roms[@]}"; do
   [ -f "$rom" ] || rom="$build/$rom.gb"
   (cd "$work" && valgrind --tool=callgrind --callgrind-out-file="$work/out" \
-    "$build/lumo-headless" --frames "$frames" -- "${options[@]}" "$rom" >/dev/null 2>&1)
+    "$runner" --frames "$frames" -- "${options[@]}" "$rom" >/dev/null 2>&1)
   echo "== $(basename "$rom") ${options[*]}, $frames frames"
   callgrind_annotate --threshold=100 --auto=no "$work/out" | classify
 done
