@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cart/battery.h"
+#include "cart/rtc.h"
 #include "core/machine.h"
 #include "video/message.h"
 
@@ -17,11 +18,11 @@ std::vector<uint8_t> BatteryOnDisk;
 
 void StartBatteryTracking() {
   size_t size = BatteryRamBytes();
-  if (size == 0) return StopBatteryTracking();
+  if (!BatteryFileHasContent()) return StopBatteryTracking();
   const uint8_t* ram = Machine.CartRam + CartRamFileStart;
   BatteryOnDisk.assign(ram, ram + size);
   BatteryTracking = 1;
-  CartRamStored = 0, BatteryUnsaved = 0, BatteryWriteFailed = 0;
+  CartRamStored = 0, BatteryUnsaved = 0, BatteryWriteFailed = 0, RtcWritten = 0;
   BatteryQuietFor = 0, BatteryUnsavedFor = 0;
   BatteryCheckMark = Machine.TotalCycles;
 }
@@ -35,16 +36,19 @@ void StopBatteryTracking() {
 
 namespace {
 
-// Writes the RAM when it differs from the file; the failure notice once per run of failures.
+// Writes the RAM when it differs from the file, or the clock when the game set it; the failure
+// notice once per run of failures. A clock left to run needs no write: the file's time stamp
+// carries it on.
 void WriteIfChanged() {
   const uint8_t* ram = Machine.CartRam + CartRamFileStart;
-  if (BatteryOnDisk.size() == BatteryRamBytes() && std::equal(BatteryOnDisk.begin(), BatteryOnDisk.end(), ram)) {
+  if (!RtcWritten && BatteryOnDisk.size() == BatteryRamBytes() &&
+      std::equal(BatteryOnDisk.begin(), BatteryOnDisk.end(), ram)) {
     BatteryUnsaved = 0, BatteryWriteFailed = 0;  // stores that put back what the file holds
     return;
   }
   if (WriteBatteryRamFile()) {
     BatteryOnDisk.assign(ram, ram + BatteryRamBytes());
-    BatteryUnsaved = 0, BatteryWriteFailed = 0;
+    BatteryUnsaved = 0, BatteryWriteFailed = 0, RtcWritten = 0;
     return;
   }
   BatteryUnsavedFor = 0;

@@ -2,6 +2,7 @@
 
 #include "cart/mbc_kinds.h"
 #include "cart/rom.h"
+#include "cart/rtc.h"
 #include "core/bus.h"
 #include "core/mode.h"
 
@@ -16,24 +17,40 @@ struct MbcRoutines {
   void (*MapLowBank)();      // sets FixedRomEnd from the registers; nullptr: bank 0 stays there
 };
 
-// Indexed by MbcKind; kind 4 is never chosen.
-constexpr MbcRoutines MbcTable[6] = {
+// Indexed by MbcKind; kind 4 is never chosen, nor are kinds 6 and up without --accurate.
+constexpr MbcRoutines MbcTable[MbcKindCount] = {
     {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr}, {Mbc1Read, Mbc1Write, KeepRomBank, nullptr},
     {Mbc2Read, Mbc2Write, KeepRomBank, nullptr},       {Mbc3Read, Mbc3Write, KeepRomBank, nullptr},
     {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr}, {Mbc5Read, Mbc5Write, KeepRomBank, nullptr},
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr}, {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr},
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr},
 };
 
 // The same for the published console (--accurate).
-constexpr MbcRoutines PublishedMbcTable[6] = {
+constexpr MbcRoutines PublishedMbcTable[MbcKindCount] = {
     {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr},
     {PublishedMbc1Read, PublishedMbc1Write, KeepRomBank, MapPublishedMbc1LowBank},
     {PublishedMbc2Read, PublishedMbc2Write, KeepRomBank, nullptr},
     {PublishedMbc3Read, PublishedMbc3Write, KeepRomBank, nullptr},
     {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr},
     {PublishedMbc5Read, PublishedMbc5Write, 1, nullptr},
+    {RomRamRead, RomRamWrite, KeepRomBank, nullptr},
+    {Mmm01Read, Mmm01Write, KeepRomBank, MapMmm01LowBank},
+    {Huc1Read, Huc1Write, 1, nullptr},
 };
 
+// Published wirings that the type byte alone does not tell (Cart.Mbc1Multicart, Cart.ClockRuns).
+constexpr MbcRoutines PublishedMbc1Multicart = {Mbc1MulticartRead, Mbc1MulticartWrite, KeepRomBank,
+                                                MapMbc1MulticartLowBank};
+constexpr MbcRoutines PublishedMbc3Clock = {Mbc3ClockRead, Mbc3ClockWrite, KeepRomBank, nullptr};
+
 const MbcRoutines* Selected = &MbcTable[0];
+
+const MbcRoutines* PublishedRoutines(int kind) {
+  if (Cart.Mbc1Multicart) return &PublishedMbc1Multicart;
+  if (Cart.ClockRuns) return &PublishedMbc3Clock;
+  return &PublishedMbcTable[kind];
+}
 
 void MapLowBank() {
   FixedRomEnd = RomBankSize;
@@ -44,13 +61,14 @@ void MapLowBank() {
 
 void SelectMbcRoutines() {
   int kind = Cart.MbcKind;
-  if (kind < 0 || kind > 5) kind = 0;  // refused before the first instruction; never run
-  Selected = AccurateMode ? &PublishedMbcTable[kind] : &MbcTable[kind];
+  if (kind < 0 || kind >= MbcKindCount) kind = 0;  // refused before the first instruction; never run
+  Selected = AccurateMode ? PublishedRoutines(kind) : &MbcTable[kind];
   MbcRead = Selected->Read;
   MbcWrite = Selected->Write;
   PreparePublishedMbc();
   CartRamOpen = 0;
   FixedRomEnd = RomBankSize;
+  StartRtcAtNow();
 }
 
 void ResetMbcLatches() {
@@ -60,6 +78,6 @@ void ResetMbcLatches() {
 }
 
 void MbcStateLoaded() {
-  CartRamOpen = Cart.CartRamSize > 0;
+  CartRamOpen = Cart.CartRamSize > 0 || Cart.ClockRuns;
   MapLowBank();
 }

@@ -27,13 +27,19 @@ extern std::vector<uint8_t> RomImage;  // the file's bytes (a zipped ROM's infla
 extern std::string RomFileName;        // the bare file name (the path as typed until LoadRom)
 extern uint32_t RomCrc32;              // CRC-32 of RomImage
 
-enum MbcKindValue : int8_t { MbcNone = 0, Mbc1 = 1, Mbc2 = 2, Mbc3 = 3, Mbc5 = 5, MbcUnsupported = -1 };
+// 6 and up run only with --accurate; without it their cartridges are MbcUnsupported.
+enum MbcKindValue : int8_t {
+  MbcNone = 0, Mbc1 = 1, Mbc2 = 2, Mbc3 = 3, Mbc5 = 5, MbcRomRam = 6, MbcMmm01 = 7, MbcHuc1 = 8, MbcUnsupported = -1
+};
+constexpr int MbcKindCount = 9;  // 0..8
 
 struct CartridgeInfo {
   int8_t MbcKind;            // MbcKindValue
   uint8_t HasBattery;        // 0 or 1
   uint8_t HasRumble;         // 0 or 1
   uint8_t HasRtc;            // 0 or 1
+  uint8_t ClockRuns;         // 0 or 1; 1: the MBC3 clock is emulated (--accurate)
+  uint8_t Mbc1Multicart;     // 0 or 1; 1: an MBC1 board wired for several games, told by its layout (--accurate)
   uint32_t HeaderRomSize;    // bytes, 0 when the size code is unknown
   int32_t CartRamSize;       // bytes, 0 when none; 512 for MBC2
   std::string CartTypeName;
@@ -61,7 +67,8 @@ bool ReadZippedRom(const std::string& path, std::vector<uint8_t>& image);
 uint32_t ComputeCrc32(const uint8_t* bytes, size_t length);
 // 0 both checksums right, 1 header checksum wrong, 2 low global byte wrong, 3 high byte only.
 uint8_t CheckRomChecksums(uint32_t length);
-// Fills Cart from RomImage and RomCrc32.
+// Fills Cart from RomImage and RomCrc32; with --accurate (AccurateMode set), also the
+// controllers that run only then.
 void DecodeCartridgeHeader();
 // False when it refused the cartridge with a message.
 bool CheckCartridgeSupported();

@@ -192,7 +192,7 @@ void RunProgram(const std::vector<std::string>& arguments) {
   DecodeCartridgeHeader();
   if (ShowRomInfo) ShowCartridgeInfo();
   if (ended() || !CheckCartridgeSupported() || ended()) return;
-  if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();
+  if (CartKeepsBatteryFile()) LoadBatteryRam();
   if (HiscoreMemory) LoadHiscores();
   if (ended()) return;
   SelectMbcRoutines();
