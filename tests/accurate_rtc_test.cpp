@@ -356,8 +356,18 @@ TEST_F(RtcTest, StatesCarryTheClock) {
   EXPECT_EQ(Read(), (Registers{10, 20, 3, 4, 0})) << "the latched registers come back";
   EXPECT_EQ(LatchAndRead(), (Registers{17, 20, 3, 4, 0}));
 
+  // Without the block, with the block cut short, or behind a block of another tag.
   const std::vector<uint8_t> layoutOnly(state.begin(), state.begin() + StateFileSize());
   ASSERT_TRUE(DecodeState(layoutOnly));
+  EXPECT_EQ(LatchAndRead(), (Registers{17, 20, 3, 4, 0}));
+  ASSERT_TRUE(DecodeState(std::vector<uint8_t>(state.begin(), state.end() - 1)));
+  EXPECT_EQ(LatchAndRead(), (Registers{17, 20, 3, 4, 0}));
+  std::vector<uint8_t> behind = layoutOnly;
+  const std::vector<uint8_t> other = {'N', 'E', 'X', 'T', 2, 0, 0, 0, 0xAA, 0xBB};
+  behind.insert(behind.end(), other.begin(), other.end());
+  behind.insert(behind.end(), state.begin() + StateFileSize(), state.end());
+  Set({0, 0, 0, 0, 0});
+  ASSERT_TRUE(DecodeState(behind));
   EXPECT_EQ(LatchAndRead(), (Registers{17, 20, 3, 4, 0}));
 
   SaveState();
