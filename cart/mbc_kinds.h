@@ -56,7 +56,7 @@ void Huc1Write(uint16_t address, uint8_t value);
 
 // Latches of the published controllers. Bank numbers keep the bits of RomBankMask, RAM
 // offsets those of CartRamMask: the ROM and RAM have address lines for no others.
-extern uint8_t CartRamOpen;   // 0 or 1; 1: the cartridge has RAM and its enable holds 0xA in the low nibble
+extern uint8_t CartRamOpen;   // 0 or 1; 1: the cartridge has RAM (or a clock) and its enable holds 0xA in the low nibble
 extern uint32_t RomBankMask;  // 1..255, the ROM size in banks rounded up to a power of two, minus 1
 extern uint32_t CartRamMask;  // 0x1FF..0x1FFFF, CartRamSize (a power of two) minus 1; 0 without RAM
 

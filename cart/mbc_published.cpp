@@ -45,8 +45,10 @@ uint32_t NonZeroBank() { return Machine.RomBank == 0 ? 1 : Machine.RomBank; }
 
 }  // namespace
 
+// An MMM01 header describes its menu, not always the whole ROM: there the file counts too.
 void PreparePublishedMbc() {
-  const uint32_t romSize = Cart.HeaderRomSize ? Cart.HeaderRomSize : uint32_t(RomImage.size());
+  uint32_t romSize = Cart.HeaderRomSize ? Cart.HeaderRomSize : uint32_t(RomImage.size());
+  if (Cart.MbcKind == MbcMmm01) romSize = std::max(romSize, uint32_t(RomImage.size()));
   const uint32_t banks = std::max<uint32_t>((romSize + RomBankSize - 1) / RomBankSize, 2);
   RomBankMask = std::bit_ceil(banks) - 1;
   const uint32_t ramSize = uint32_t(std::clamp<int64_t>(Cart.CartRamSize, 1, CartRamCapacity));
