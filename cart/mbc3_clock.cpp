@@ -32,7 +32,7 @@ uint8_t Mbc3ClockRead(uint16_t address) {
 
 void Mbc3ClockWrite(uint16_t address, uint8_t value) {
   if (address <= 0x1FFF) {
-    CartRamOpen = IsRamEnableValue(value);
+    OpenCartRam(IsRamEnableValue(value));
   } else if (address <= 0x3FFF) {
     Mbc3Write(address, value);  // the 7-bit ROM bank
   } else if (address <= 0x5FFF) {

@@ -89,6 +89,8 @@ inline uint8_t& RamCell(uint32_t bank, uint16_t address) {
   return Machine.CartRam[CartRamStart + ((bank * CartRamBankSize + (address - CartRamStart)) & CartRamMask)];
 }
 
+// Every published controller's enable register ends here: CartRamOpen as the write leaves it.
+void OpenCartRam(bool open);
 // A store into cartridge RAM, counted for the battery file written while the game runs.
 void StoreRamCell(uint32_t bank, uint16_t address, uint8_t value);
 // Reads and stores behind CartRamOpen.

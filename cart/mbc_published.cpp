@@ -25,7 +25,7 @@ constexpr uint32_t CartRamCapacity = CartRamArraySize - 1 - CartRamStart;  // 2 
 
 bool InRom(uint16_t address) { return address <= 0x7FFF; }
 
-void SetRamEnable(uint8_t value) { CartRamOpen = IsRamEnableValue(value) && Cart.CartRamSize > 0; }
+void SetRamEnable(uint8_t value) { OpenCartRam(IsRamEnableValue(value) && Cart.CartRamSize > 0); }
 
 // MBC1: the two upper bits extend the bank at 0x4000-0x7FFF in both modes; in mode 1
 // (Mbc1Model 2) they also select the bank at 0x0000-0x3FFF and the RAM bank.
@@ -54,6 +54,8 @@ void PreparePublishedMbc() {
   const uint32_t ramSize = uint32_t(std::clamp<int64_t>(Cart.CartRamSize, 1, CartRamCapacity));
   CartRamMask = std::bit_floor(ramSize) - 1;
 }
+
+void OpenCartRam(bool open) { CartRamOpen = open; }
 
 void StoreRamCell(uint32_t bank, uint16_t address, uint8_t value) {
   RamCell(bank, address) = value;

@@ -103,7 +103,7 @@ void Mmm01Write(uint16_t address, uint8_t value) {
     const uint8_t writable = Mapped() ? MappedWritableBits(reg) : AllBits;
     field = uint8_t((field & ~writable) | (value & writable));
     if (reg == 0) {
-      CartRamOpen = IsRamEnableValue(field) && Cart.CartRamSize > 0;
+      OpenCartRam(IsRamEnableValue(field) && Cart.CartRamSize > 0);
       if (field & MapBit) Machine.Mmm01Mapped = 1;
     }
     return;
