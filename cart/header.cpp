@@ -3,7 +3,7 @@
 #include "cart/info.h"
 #include "cart/rom.h"
 #include "core/mode.h"
-#include "core/stop.h"
+#include "core/quit.h"
 
 namespace {
 
@@ -102,8 +102,8 @@ bool IsMmm01Type(uint8_t code) { return code >= 0x0B && code <= 0x0D; }
 // An MMM01 cartridge's header lies in its last 32 KB, which the controller maps first; bank 0
 // holds the first game's. 0 when the ROM does not carry one there.
 uint32_t PublishedHeaderStart() {
-  if (RomImage.size() <= Mmm01MenuSize) return 0;
-  const uint32_t menu = uint32_t(RomImage.size()) - Mmm01MenuSize;
+  if (Cart.RomImage.size() <= Mmm01MenuSize) return 0;
+  const uint32_t menu = uint32_t(Cart.RomImage.size()) - Mmm01MenuSize;
   return LogoAt(menu) && IsMmm01Type(RomByte(menu + HeaderCartType)) ? menu : 0;
 }
 
@@ -123,25 +123,43 @@ uint32_t DecodeSize(const SizeCode (&table)[N], uint8_t code) {
 
 }  // namespace
 
-// The mode is looked at once, here: with --accurate more types have a controller.
-void DecodeCartridgeHeader() {
-  const uint32_t header = AccurateMode ? PublishedHeaderStart() : 0;
-  const uint8_t code = RomByte(header + HeaderCartType);
-  const CartTypeRow& type = AccurateMode ? FindPublishedCartType(code) : FindCartType(code);
+namespace {
+
+// The type row's fields and the sizes, from the header at offset header of the ROM.
+void DecodeTypeAndSizes(uint32_t header, const CartTypeRow& type) {
   Cart.MbcKind = type.Kind;
   Cart.HasBattery = type.Battery;
   Cart.HasRumble = type.Rumble;
   Cart.HasRtc = type.Rtc;
-  Cart.ClockRuns = AccurateMode && type.Rtc;
   Cart.CartTypeName = type.Name;
   Cart.HeaderRomSize = DecodeSize(RomSizes, RomByte(header + HeaderRomSizeCode));
   Cart.CartRamSize = int32_t(DecodeSize(RamSizes, RomByte(header + HeaderRamSizeCode)));
   if (Cart.MbcKind == Mbc2) Cart.CartRamSize = Mbc2RamSize;
-  Cart.Mbc1Multicart = AccurateMode && IsMbc1Multicart();
-  if (Cart.Mbc1Multicart) Cart.CartTypeName += " MULTICART";
+}
 
+}  // namespace
+
+uint32_t DecodeDefaultCartType() {
+  DecodeTypeAndSizes(0, FindCartType(RomByte(HeaderCartType)));
+  Cart.ClockRuns = 0;
+  Cart.Mbc1Multicart = 0;
+  return 0;
+}
+
+uint32_t DecodePublishedCartType() {
+  const uint32_t header = PublishedHeaderStart();
+  const CartTypeRow& type = FindPublishedCartType(RomByte(header + HeaderCartType));
+  DecodeTypeAndSizes(header, type);
+  Cart.ClockRuns = type.Rtc;
+  Cart.Mbc1Multicart = IsMbc1Multicart();
+  if (Cart.Mbc1Multicart) Cart.CartTypeName += " MULTICART";
+  return header;
+}
+
+void DecodeCartridgeHeader() {
+  const uint32_t header = Mode.DecodeCartType();
   Cart.HeaderTitle = DecodeHeaderTitle(header);
-  Cart.GameTitle = DecodeGameTitle(RomCrc32, Cart.HeaderTitle);
+  Cart.GameTitle = DecodeGameTitle(Cart.RomCrc32, Cart.HeaderTitle);
   Cart.LicenseeName = DecodeLicenseeName(header);
 }
 

@@ -23,7 +23,7 @@ RtcRegister SelectedRegister() { return RtcRegister(Machine.RamBank - FirstClock
 uint8_t Mbc3ClockRead(uint16_t address) {
   if (InBankedRom(address)) return BankedRomByte(Machine.RomBank == 0 ? 1 : Machine.RomBank, address);
   if (InCartRam(address)) {
-    if (!CartRamOpen) return OpenBusByte;
+    if (!PublishedMbc.CartRamOpen) return OpenBusByte;
     if (SelectsClock()) return ReadRtcRegister(SelectedRegister());
     return SelectsRam() ? RamCell(Machine.RamBank, address) : OpenBusByte;
   }
@@ -40,7 +40,7 @@ void Mbc3ClockWrite(uint16_t address, uint8_t value) {
   } else if (address <= 0x7FFF) {
     WriteRtcLatch(value);
   } else if (InCartRam(address)) {
-    if (!CartRamOpen) return;
+    if (!PublishedMbc.CartRamOpen) return;
     if (SelectsClock())
       WriteRtcRegister(SelectedRegister(), value);
     else if (SelectsRam())

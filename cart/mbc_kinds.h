@@ -30,6 +30,8 @@ uint8_t PublishedMbc3Read(uint16_t address);
 void PublishedMbc3Write(uint16_t address, uint8_t value);
 uint8_t PublishedMbc5Read(uint16_t address);
 void PublishedMbc5Write(uint16_t address, uint8_t value);
+// Closes the RAM as a power-up does, and notes it in RamClosedCell.
+void ClosePublishedRam();
 // Sets the masks below from the cartridge header; called once by SelectMbcRoutines.
 void PreparePublishedMbc();
 // FixedRomEnd (core/bus.h) for the published MBC1's registers as they stand.
@@ -56,9 +58,19 @@ void Huc1Write(uint16_t address, uint8_t value);
 
 // Latches of the published controllers. Bank numbers keep the bits of RomBankMask, RAM
 // offsets those of CartRamMask: the ROM and RAM have address lines for no others.
-extern uint8_t CartRamOpen;   // 0 or 1; 1: the cartridge has RAM (or a clock) and its enable holds 0xA in the low nibble
-extern uint32_t RomBankMask;  // 1..255, the ROM size in banks rounded up to a power of two, minus 1
-extern uint32_t CartRamMask;  // 0x1FF..0x1FFFF, CartRamSize (a power of two) minus 1; 0 without RAM
+struct PublishedMbcLatches {
+  uint8_t CartRamOpen = 0;   // 0 or 1; 1: the cartridge has RAM (or a clock) and its enable holds 0xA in the low nibble
+  uint32_t RomBankMask = 1;  // 1..255, the ROM size in banks rounded up to a power of two, minus 1
+  uint32_t CartRamMask = 0;  // 0x1FF..0x1FFFF, CartRamSize (a power of two) minus 1; 0 without RAM
+};
+extern PublishedMbcLatches PublishedMbc;
+
+// The RAM enable travels in state files as one byte of the shadow memory at the enable
+// register's own address, which a cartridge with a controller never reads or writes
+// otherwise: the published controllers keep 1 there while their RAM is closed and 0 while it
+// is open; the default controllers leave it alone (their RAM is always open), so a state
+// they saved opens the RAM.
+constexpr uint16_t RamClosedCell = 0x0000;
 
 constexpr uint16_t CartRamStart = 0xA000;  // 0xA000-0xBFFF: the selected RAM bank
 constexpr uint32_t CartRamBankSize = 0x2000;
@@ -79,14 +91,14 @@ inline bool IsRamEnableValue(uint8_t value) { return (value & 0x0F) == RamEnable
 // The byte at console address 0x0000-0x3FFF or 0x4000-0x7FFF of a ROM bank, wrapped at the
 // ROM size; past the end of a file shorter than its header says, 0xFF.
 inline uint8_t BankedRomByte(uint32_t bank, uint16_t address) {
-  return RomByte((bank & RomBankMask) * RomBankSize + (address & (RomBankSize - 1)));
+  return RomByte((bank & PublishedMbc.RomBankMask) * RomBankSize + (address & (RomBankSize - 1)));
 }
 
 // The cell of console address 0xA000-0xBFFF in a RAM bank, wrapped at the RAM size. With
 // CartRamMask below the 2 MB from 0xA000 on, the index stays inside CartRam.
 static_assert(0x1FFFFF + CartRamStart < CartRamArraySize);
 inline uint8_t& RamCell(uint32_t bank, uint16_t address) {
-  return Machine.CartRam[CartRamStart + ((bank * CartRamBankSize + (address - CartRamStart)) & CartRamMask)];
+  return Machine.CartRam[CartRamStart + ((bank * CartRamBankSize + (address - CartRamStart)) & PublishedMbc.CartRamMask)];
 }
 
 // Every published controller's enable register ends here: CartRamOpen as the write leaves it.
@@ -94,9 +106,9 @@ void OpenCartRam(bool open);
 // A store into cartridge RAM, counted for the battery file written while the game runs.
 void StoreRamCell(uint32_t bank, uint16_t address, uint8_t value);
 // Reads and stores behind CartRamOpen.
-inline uint8_t ReadRam(uint32_t bank, uint16_t address) { return CartRamOpen ? RamCell(bank, address) : OpenBusByte; }
+inline uint8_t ReadRam(uint32_t bank, uint16_t address) { return PublishedMbc.CartRamOpen ? RamCell(bank, address) : OpenBusByte; }
 inline void WriteRam(uint32_t bank, uint16_t address, uint8_t value) {
-  if (CartRamOpen) StoreRamCell(bank, address, value);
+  if (PublishedMbc.CartRamOpen) StoreRamCell(bank, address, value);
 }
 
 // What a banked read at or past HeaderRomSize yields, after its message.

@@ -12,9 +12,7 @@
 #include "cart/rom.h"
 #include "core/bus.h"
 
-uint8_t CartRamOpen = 0;
-uint32_t RomBankMask = 1;
-uint32_t CartRamMask = 0;
+PublishedMbcLatches PublishedMbc;
 
 namespace {
 
@@ -31,13 +29,13 @@ void SetRamEnable(uint8_t value) { OpenCartRam(IsRamEnableValue(value) && Cart.C
 // (Mbc1Model 2) they also select the bank at 0x0000-0x3FFF and the RAM bank.
 uint32_t Mbc1UpperBank() { return uint32_t(Machine.Mbc1HighBits) << 5; }
 bool Mbc1Mode1() { return Machine.Mbc1Model == 2; }
-uint32_t Mbc1LowBank() { return Mbc1Mode1() ? Mbc1UpperBank() & RomBankMask : 0; }
+uint32_t Mbc1LowBank() { return Mbc1Mode1() ? Mbc1UpperBank() & PublishedMbc.RomBankMask : 0; }
 uint32_t Mbc1RamBank() { return Mbc1Mode1() ? Machine.Mbc1HighBits : 0; }
 
 // MBC1 on a multi-game board: the two upper bits are ROM bank bits 5-4, and BANK1's bit 4 has
 // no line (BANK1 = 0x10 still counts as not 0, and maps the game's bank 0).
 uint32_t MulticartUpperBank() { return uint32_t(Machine.Mbc1HighBits) << 4; }
-uint32_t MulticartLowBank() { return Mbc1Mode1() ? MulticartUpperBank() & RomBankMask : 0; }
+uint32_t MulticartLowBank() { return Mbc1Mode1() ? MulticartUpperBank() & PublishedMbc.RomBankMask : 0; }
 constexpr uint32_t MulticartBank1Bits = 0x0F;
 
 // MBC2 and MBC3 map bank 0 to bank 1.
@@ -47,22 +45,27 @@ uint32_t NonZeroBank() { return Machine.RomBank == 0 ? 1 : Machine.RomBank; }
 
 // An MMM01 header describes its menu, not always the whole ROM: there the file counts too.
 void PreparePublishedMbc() {
-  uint32_t romSize = Cart.HeaderRomSize ? Cart.HeaderRomSize : uint32_t(RomImage.size());
-  if (Cart.MbcKind == MbcMmm01) romSize = std::max(romSize, uint32_t(RomImage.size()));
+  uint32_t romSize = Cart.HeaderRomSize ? Cart.HeaderRomSize : uint32_t(Cart.RomImage.size());
+  if (Cart.MbcKind == MbcMmm01) romSize = std::max(romSize, uint32_t(Cart.RomImage.size()));
   const uint32_t banks = std::max<uint32_t>((romSize + RomBankSize - 1) / RomBankSize, 2);
-  RomBankMask = std::bit_ceil(banks) - 1;
+  PublishedMbc.RomBankMask = std::bit_ceil(banks) - 1;
   const uint32_t ramSize = uint32_t(std::clamp<int64_t>(Cart.CartRamSize, 1, CartRamCapacity));
-  CartRamMask = std::bit_floor(ramSize) - 1;
+  PublishedMbc.CartRamMask = std::bit_floor(ramSize) - 1;
 }
 
-void OpenCartRam(bool open) { CartRamOpen = open; }
+void OpenCartRam(bool open) {
+  PublishedMbc.CartRamOpen = open;
+  Machine.ShadowMemory[RamClosedCell] = open ? 0 : 1;
+}
 
 void StoreRamCell(uint32_t bank, uint16_t address, uint8_t value) {
   RamCell(bank, address) = value;
-  CartRamStored = 1;  // for the battery file written while the game runs
+  Battery.CartRamStored = 1;  // for the battery file written while the game runs
 }
 
-void MapPublishedMbc1LowBank() { FixedRomEnd = Mbc1LowBank() == 0 ? RomBankSize : 0; }
+void MapPublishedMbc1LowBank() { Bus.FixedRomEnd = Mbc1LowBank() == 0 ? RomBankSize : 0; }
+
+void ClosePublishedRam() { OpenCartRam(false); }
 
 // ---- No controller: ROM only, no cartridge RAM.
 
@@ -99,7 +102,7 @@ void PublishedMbc1Write(uint16_t address, uint8_t value) {
 
 // ---- MBC1 on a multi-game board
 
-void MapMbc1MulticartLowBank() { FixedRomEnd = MulticartLowBank() == 0 ? RomBankSize : 0; }
+void MapMbc1MulticartLowBank() { Bus.FixedRomEnd = MulticartLowBank() == 0 ? RomBankSize : 0; }
 
 uint8_t Mbc1MulticartRead(uint16_t address) {
   if (address < RomBankSize && !(address <= 0x00FF && Machine.BootImageMapped))
@@ -123,7 +126,7 @@ void Mbc1MulticartWrite(uint16_t address, uint8_t value) {
 
 uint8_t PublishedMbc2Read(uint16_t address) {
   if (InBankedRom(address)) return BankedRomByte(NonZeroBank(), address);
-  if (InCartRam(address)) return CartRamOpen ? uint8_t(RamCell(0, address) | Mbc2OpenBits) : OpenBusByte;
+  if (InCartRam(address)) return PublishedMbc.CartRamOpen ? uint8_t(RamCell(0, address) | Mbc2OpenBits) : OpenBusByte;
   return SharedMbcRead(address);
 }
 

@@ -67,7 +67,7 @@ uint32_t RamBank() {
 
 // The menu: the last 32 KB of the file, or its start when it is shorter.
 uint8_t MenuByte(uint16_t address) {
-  const uint32_t size = uint32_t(RomImage.size());
+  const uint32_t size = uint32_t(Cart.RomImage.size());
   return RomByte((size > MenuSize ? size - MenuSize : 0) + address);
 }
 
@@ -84,7 +84,7 @@ uint8_t MappedWritableBits(uint32_t reg) {
 }  // namespace
 
 // Every read of 0x0000-0x3FFF comes here: FixedRomEnd stays 0.
-void MapMmm01LowBank() { FixedRomEnd = 0; }
+void MapMmm01LowBank() { Bus.FixedRomEnd = 0; }
 
 uint8_t Mmm01Read(uint16_t address) {
   if (address <= 0x00FF && Machine.BootImageMapped) return StartupImage[address];

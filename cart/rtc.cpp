@@ -6,7 +6,6 @@
 #include "cart/battery.h"
 #include "host/host.h"
 
-uint8_t RtcWritten = 0;
 
 namespace {
 
@@ -97,8 +96,8 @@ void WriteRtcRegister(RtcRegister reg, uint8_t value) {
   RtcState& rtc = Machine.Rtc;
   rtc.Running[reg] = value & RtcKeptBits[reg];
   if (reg == RtcSeconds) rtc.SubSecond = 0;
-  RtcWritten = 1;
-  CartRamStored = 1;  // the battery file is due as after a store into RAM
+  Battery.RtcWritten = 1;
+  Battery.CartRamStored = 1;  // the battery file is due as after a store into RAM
 }
 
 void WriteRtcLatch(uint8_t value) {

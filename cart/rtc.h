@@ -20,7 +20,6 @@ constexpr uint32_t RtcOldFileSize = 44;         // the same with a 32-bit UNIX t
 // The bits each register keeps; the others read as 0.
 constexpr uint8_t RtcKeptBits[RtcRegisterCount] = {0x3F, 0x3F, 0x1F, 0xFF, RtcDayCarry | RtcHalt | RtcDayBit8};
 
-extern uint8_t RtcWritten;  // 0 or 1: the game wrote a register since the battery file was last written
 
 // The counters are up to date at the host clock's now: for a new cartridge, a loaded file or state.
 void StartRtcAtNow();

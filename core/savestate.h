@@ -1,4 +1,4 @@
-// Save states: the whole machine in one file per cartridge.
+// Save states: the whole machine as the bytes of one file (the file itself: frontend/state_file.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,18 +18,12 @@ constexpr char StateControllerTag[5] = "CTRL";
 constexpr uint32_t StateBlockHeaderSize = 8;
 constexpr uint32_t StateBlocksLimit = 4096;           // bytes read past the layout
 
-// BatteryDirectory + the CRC-32 as eight hex digits + ".sav".
-std::string StateFileName();
 // StateFixedSize + the cartridge RAM bytes of this cartridge: the layout, without blocks.
 uint32_t StateFileSize();
-// Writes the state file (atomically) and sets OsdMessage to "GAME SAVED".
-void SaveState();
-// Reads the state file into the machine, or refuses it with "LOADING GAME STATE FAILED!". The
-// function keys' latches keep their values: the keys held now own them, not the file.
-void LoadState();
 
 // The file's bytes for the machine as it stands (StateFileSize bytes, and the controller's block).
 std::vector<uint8_t> EncodeState();
 // Checks magic, CRC and length and then reads every field (and the blocks it knows) into the
-// machine; false (machine untouched) when refused. PaceReference is left as the file has it.
+// machine, then tells Hooks.StateLoaded; false (machine untouched) when refused. PaceReference
+// is left as the file has it.
 bool DecodeState(const std::vector<uint8_t>& image);

@@ -10,9 +10,10 @@
 #include "core/bus.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/quit.h"
 #include "core/savestate.h"
-#include "core/stop.h"
 #include "tests/support/cartbuilder.h"
+#include "tests/support/modes.h"
 
 namespace {
 
@@ -61,11 +62,11 @@ std::string RunSteps(uint8_t accurate, uint8_t type, uint8_t romCode, uint8_t ra
   uint16_t done = 0;
   std::vector<uint8_t> image = StepsCart(type, romCode, ramCode, steps, done);
   if (patch) patch(image);
-  AccurateMode = accurate;
+  UseMode(accurate ? Published : Default);
   InstallCart(image);
   const bool finished = RunUntilPc(done, 20000);
-  AccurateMode = 0;
-  if (QuitRequest != QuitNone) return "stopped: " + LastStopMessage;
+  UseMode(Default);
+  if (Emulation.QuitRequest != QuitNone) return "stopped: " + Emulation.LastStopMessage;
   if (!finished) return "did not finish";
   std::string reads;
   uint16_t result = ResultArea;
@@ -95,7 +96,7 @@ void ExpectBothModes(const std::vector<ControllerCase>& cases) {
 
 class AccurateMbcTest : public ::testing::Test {
  protected:
-  void TearDown() override { AccurateMode = 0; }
+  void TearDown() override { UseMode(Default); }
 };
 
 constexpr uint16_t Banked = 0x4000 + MarkOffset;  // the mark of the bank at 0x4000-0x7FFF
@@ -202,14 +203,14 @@ TEST_F(AccurateMbcTest, RamBanks) {
   });
 }
 
-// No state holds the RAM enable value or the mapping at 0x0000-0x3FFF: a loaded state opens
-// the RAM and maps the bank its registers select; a reset closes and unmaps them again. The
-// layout is the same in both modes, so the state loads in the default mode too.
+// No state holds the mapping at 0x0000-0x3FFF: a loaded state maps the bank its registers
+// select, and opens the RAM that was open; a reset closes and unmaps them again. The layout
+// is the same in both modes, so the state loads in the default mode too.
 TEST_F(AccurateMbcTest, LoadedStatesOpenTheRamAndMapTheirBanks) {
   uint16_t done = 0;
   const std::vector<uint8_t> image =
       StepsCart(0x03, 0x05, 0x02, {Write(0x0000, 0x0A), Write(Ram, 0x77), Write(0x4000, 1), Write(0x6000, 1)}, done);
-  AccurateMode = 1;
+  UseMode(Published);
   InstallCart(image);
   ASSERT_TRUE(RunUntilPc(done, 20000));
   const std::vector<uint8_t> state = EncodeState();
@@ -227,7 +228,7 @@ TEST_F(AccurateMbcTest, LoadedStatesOpenTheRamAndMapTheirBanks) {
   EXPECT_EQ(ReadByte(Fixed), 0x00);
   EXPECT_EQ(ReadByte(Banked), 0x01);
 
-  AccurateMode = 0;
+  UseMode(Default);
   InstallCart(image);
   ASSERT_TRUE(DecodeState(state));
   EXPECT_EQ(ReadByte(Fixed), 0x00);
@@ -332,6 +333,38 @@ TEST_F(AccurateMbcTest, Mmm01) {
         Write(0x4000, 1), Write(Ram, 0x55), Read(Ram), Write(0x6000, 0), Read(Ram), Write(0x0000, 0x00), Read(Ram)},
        "FF 55 44 FF "},
   });
+}
+
+// The RAM enable travels with the state, from either mode to either mode: a state saved with
+// the RAM closed loads with it closed; the default controllers keep the RAM open, so their
+// states open it, and they read it whatever the state says.
+TEST_F(AccurateMbcTest, TheRamEnableTravelsWithTheState) {
+  struct Case {
+    uint8_t SavedIn, LoadedIn;
+    bool Closed;      // the program closes the RAM after writing it
+    uint8_t Read;     // what 0xA000 reads after the load
+  } cases[] = {
+      {1, 1, true, 0xFF}, {1, 1, false, 0x77}, {1, 0, true, 0x77}, {0, 1, true, 0x77}, {0, 1, false, 0x77},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "saved in mode " << int(c.SavedIn) << ", loaded in mode " << int(c.LoadedIn)
+                                    << (c.Closed ? ", closed" : ", open"));
+    std::vector<Step> steps = {Write(0x0000, 0x0A), Write(Ram, 0x77)};
+    if (c.Closed) steps.push_back(Write(0x0000, 0x00));
+    uint16_t done = 0;
+    const std::vector<uint8_t> image = StepsCart(0x03, 0x01, 0x02, steps, done);
+    UseMode(c.SavedIn ? Published : Default);
+    InstallCart(image);
+    ASSERT_TRUE(RunUntilPc(done, 20000));
+    const std::vector<uint8_t> state = EncodeState();
+    UseMode(c.LoadedIn ? Published : Default);
+    InstallCart(image);
+    WriteByte(0x0000, 0x0A);  // the latch as the game left it comes from the state alone
+    ASSERT_TRUE(DecodeState(state));
+    EXPECT_EQ(ReadByte(Ram), c.Read);
+    WriteByte(0x0000, 0x0A);
+    EXPECT_EQ(ReadByte(Ram), 0x77) << "the state's RAM, once opened";
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/mode.h"
 #include "core/savestate.h"
 #include "frontend/cmdline.h"
+#include "frontend/state_file.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tests/support/cart_files.h"

@@ -32,6 +32,8 @@
 #include "cart/rtc.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "frontend/cmdline.h"
+#include "frontend/console.h"
 #include "host/host.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/cartbuilder.h"
@@ -205,13 +207,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t tail = input.Byte();
   const std::vector<uint8_t> fill = input.Rest();
 
-  AccurateMode = typeChoice >= FirstClockType;
-  SelectMachineMode();
+  Settings.Mode = typeChoice >= FirstClockType ? MachineMode::Published : MachineMode::Default;
+  SelectMode(Settings.Mode);
   InstallFuzzCart(TestCart(0x8000, type, 0x00, ramCode).Build());
   const GroupFacts* group = nullptr;
   if (groupChoice % 4 != 0) {
     group = &Groups[groupChoice % 4 - 1];
-    RomCrc32 = group->Crcs[(groupChoice >> 2) & 1];
+    Cart.RomCrc32 = group->Crcs[(groupChoice >> 2) & 1];
   }
   HostCreateDirectory(BatteryDirectory());
   static const std::vector<uint8_t> pattern = [] {
