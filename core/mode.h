@@ -28,7 +28,9 @@ struct ModeRecord {
   uint8_t (*ReadNr52)();            // NR52 (0xFF26) as read
   void (*WriteDiv)();               // any write to DIV (0xFF04)
   void (*WriteTac)(uint8_t value);  // a write to TAC (0xFF07)
-  // The cartridge controllers' routines, indexed by MbcKind (0..5).
+  // The cartridge: its type read from the header into Cart (the header's offset in the ROM
+  // back), and the controllers' routines, indexed by MbcKind (0..8).
+  uint32_t (*DecodeCartType)();
   const MbcRoutines* Controllers;
   // The renderer's three layers of a line, called in this order.
   LineRoutine BackgroundLine, WindowLine, SpriteLine;
