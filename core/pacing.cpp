@@ -31,7 +31,7 @@ void TakeScreenshotIfDue() {
   if (!requested && !automatic) return;
   const HostDateTime now = HostLocalDateTime();
   const bool written =
-      WriteScreenshot(ScreenshotFileName(RomFileName, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
+      TakeScreenshot(ScreenshotFileName(RomFileName, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
   ScreenshotRequest = 0;
   LastScreenshotTime = HostClockSeconds();
   OsdMessage = written ? "SCREENSHOT DONE!" : "SCREENSHOT FAILED!";  // a file that is not there is not announced

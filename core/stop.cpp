@@ -6,6 +6,7 @@
 
 uint8_t QuitRequest = QuitNone;
 std::string LastStopMessage;
+uint8_t FatalStopReturns = 0;
 
 namespace {
 
@@ -22,6 +23,7 @@ void ShowAndWaitForKey(const std::string& message) {
 
 void FatalStop(const std::string& message, int exitCode) {
   ShowAndWaitForKey(message);
+  if (FatalStopReturns == 1) return;
   HostExit(exitCode);
   QuitRequest = QuitEnded;
 }

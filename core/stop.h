@@ -15,6 +15,12 @@ extern uint8_t QuitRequest;
 // The text of the last FatalStop or StopEmulation, for tools that report it elsewhere too.
 extern std::string LastStopMessage;
 
+// 0: FatalStop ends the program. 1 only while a game chosen in the game picker or dropped on
+// the window is being loaded: FatalStop then shows its message and waits for a key as always,
+// and returns with QuitRequest unchanged, so that the loader's refusal leads back to the picker
+// or the running game.
+extern uint8_t FatalStopReturns;
+
 // Shows the message on a blank screen, discards waiting keys, waits for a key (or the host's
 // quit request) in 100 ms steps and ends the program with the code; nothing is saved. With a
 // host whose exit returns, it sets QuitRequest to QuitEnded and returns, and the caller unwinds

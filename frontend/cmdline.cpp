@@ -14,13 +14,19 @@
 #include "core/speed.h"
 #include "core/stop.h"
 #include "frontend/comforts.h"
+#include "frontend/controllers.h"
+#include "frontend/help.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/options_file.h"
+#include "frontend/picker.h"
+#include "frontend/session.h"
 #include "host/host.h"
 #include "host/number_text.h"
 #include "sound/sound.h"
 #include "video/present.h"
 #include "video/render.h"
+#include "video/screenshot.h"
 
 const char* const UsageText =
     "\n  *** LUMO V0.11 ***\n\nUSAGE: LUMO FILE.GB\n\nSEE LUMO.TXT FOR DETAILED INSTRUCTIONS.";
@@ -37,7 +43,7 @@ namespace {
 enum Option {
   OptionScale, OptionFastScale, OptionSkipFrames, OptionFullScreen, OptionBpp, OptionBootLogo, OptionPalette,
   OptionRomInfos, OptionInput, OptionFnKeys, OptionNoSpeedLimit, OptionNoScreenSaver, OptionShowFps,
-  OptionHiscoresMem, OptionAccurate, OptionNoSound, OptionWindow, NotAnOption,
+  OptionHiscoresMem, OptionAccurate, OptionNoSound, OptionWindow, OptionPick, OptionPng, OptionDesktop, NotAnOption,
 };
 
 struct OptionWord {
@@ -54,7 +60,8 @@ constexpr OptionWord OptionWords[] = {
     {"--NOSPEEDLIMIT", OptionNoSpeedLimit}, {"--NOSCREENSAVER", OptionNoScreenSaver},
     {"--SHOWFPS", OptionShowFps},       {"--HISCORESMEM", OptionHiscoresMem},
     {"--ACCURATE", OptionAccurate},     {"--NOSOUND", OptionNoSound},
-    {"--WINDOW", OptionWindow},
+    {"--WINDOW", OptionWindow},         {"--PICK", OptionPick},
+    {"--PNG", OptionPng},               {"--DESKTOP", OptionDesktop},
 };
 static_assert(std::size(OptionWords) == NotAnOption);
 
@@ -86,9 +93,22 @@ uint8_t NumericValue(const std::string& text) {
   return uint8_t(wrapped);
 }
 
+// The place of the first name the input mapping does not know (count when all are known).
+size_t FirstUnknownName(const std::string* names, int count) {
+  for (int k = 0; k < count; k++) {
+    InputBinding scratch{};
+    if (ParseInputName(names[k], scratch) != 0) return size_t(k);
+  }
+  return size_t(count);
+}
+
 }  // namespace
 
 void ParseCommandLine(const std::vector<std::string>& arguments) {
+  ParseArguments(arguments, size_t(MaxArguments), true);
+}
+
+ArgumentFault ParseArguments(const std::vector<std::string>& arguments, size_t limit, bool romAllowed) {
   static const std::string Missing;
   auto argument = [&](size_t i) -> const std::string& {
     return i >= 1 && i <= arguments.size() ? arguments[i - 1] : Missing;
@@ -96,6 +116,8 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
   size_t i = 1;
   for (;;) {
     const std::string& current = argument(i);
+    const size_t optionAt = i;
+    size_t wrongAt = 0;  // the wrong word of a refused option, when it is not the last one taken
     bool accepted = true;
     switch (FindOption(current)) {
       case OptionScale:
@@ -119,7 +141,10 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
         ColorDepth = accepted ? n : FallbackColorDepth;
         break;
       }
-      case OptionFullScreen: FullScreen = 1; break;
+      case OptionFullScreen:  // the later of --fullscreen and --window counts
+        FullScreen = 1;
+        WindowMode = 0;
+        break;
       case OptionBootLogo: Machine.BootImageMapped = 1; break;
       case OptionPalette: PaletteFileName = argument(++i); break;
       case OptionRomInfos: ShowRomInfo = 1; break;
@@ -127,12 +152,14 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
         std::string names[ButtonSlots];
         for (std::string& name : names) name = argument(++i);
         accepted = SetButtonBindings(names) == 0;
+        if (!accepted) wrongAt = optionAt + 1 + FirstUnknownName(names, ButtonSlots);
         break;
       }
       case OptionFnKeys: {
         std::string names[FunctionSlots];
         for (std::string& name : names) name = argument(++i);
         accepted = SetFunctionBindings(names) == 0;
+        if (!accepted) wrongAt = optionAt + 1 + FirstUnknownName(names, FunctionSlots);
         break;
       }
       case OptionNoSpeedLimit: NoSpeedLimit = 1; break;
@@ -142,17 +169,25 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
       case OptionAccurate: AccurateMode = 1; break;
       case OptionNoSound: NoSound = 1; break;
       case OptionWindow: WindowMode = 1; break;
+      case OptionPick: {
+        Session.Pick = 1;
+        const std::string& next = argument(i + 1);
+        if (!next.empty() && FindOption(next) == NotAnOption && HostDirectoryExists(next)) Session.PickFolder = argument(++i);
+        break;
+      }
+      case OptionPng: Screenshots.Png = 1; break;
+      case OptionDesktop: Session.DesktopFiles = 1; break;
       case NotAnOption:
-        accepted = RomFileName.empty() && !current.empty();
+        accepted = romAllowed && RomFileName.empty() && !current.empty();
         if (accepted) RomFileName = current;
         break;
     }
     if (!accepted) {
       RomFileName.clear();
-      return;
+      return {optionAt, wrongAt != 0 ? wrongAt : i};
     }
     i++;
-    if (argument(i).empty() || i > size_t(MaxArguments)) return;
+    if (argument(i).empty() || i > limit) return {0, 0};
   }
 }
 
@@ -161,10 +196,16 @@ bool AnswerInformationRequest(const std::vector<std::string>& arguments) {
   const std::string& first = arguments[0];
   const bool help = first == "--help" || first == "-h";
   if ((!help && first != "--version") || HostFileExists(first)) return false;
-  HostPrintConsole(help ? std::string(UsageText) : std::string("lumo ") + LUMO_VERSION);
+  HostPrintConsole(help ? HelpText() : std::string("lumo ") + LUMO_VERSION);
   HostExit(0);
   QuitRequest = QuitEnded;
   return true;
+}
+
+std::vector<std::string> OptionWordList() {
+  std::vector<std::string> words;
+  for (const OptionWord& option : OptionWords) words.push_back(option.Word);
+  return words;
 }
 
 void RunProgram(const std::vector<std::string>& arguments) {
@@ -175,31 +216,32 @@ void RunProgram(const std::vector<std::string>& arguments) {
   for (int slot = 0; slot < FunctionSlots; slot++) functionNames[slot] = DefaultFunctionNames[slot];
   SetButtonBindings(buttonNames);
   SetFunctionBindings(functionNames);
-  ParseCommandLine(arguments);
+  OptionsFile.Path = OptionsFilePath();
+  ReadOptionsFile();
+  // No arguments at all names no ROM; any other fault is one.
+  const bool faulty = ParseArguments(arguments, size_t(MaxArguments), true).Option != 0 && !arguments.empty();
   PrepareDesktopComforts();
   SelectMachineMode();
+  if (Session.DesktopFiles) UseDesktopFolders();
+  SetUpControllers();
 
   // Every step that can end the program returns false or leaves QuitRequest at QuitEnded;
   // with a host whose exit returns, start-up stops right there.
   auto ended = [] { return QuitRequest == QuitEnded; };
   if (!OpenHostScreen(PaletteFileName) || ended()) return;
-  if (RomFileName.empty()) {
-    FatalStop(UsageText, 0);
+  if (!OptionsFile.Fault.empty()) {
+    FatalStop(std::string(UsageText) + "\n\n" + OptionsFile.Fault, 0);
     return;
   }
-  std::string romPath = RomFileName;  // LoadRom keeps only the bare name in RomFileName
-  if (!LoadRom(romPath) || ended()) return;
-  DecodeCartridgeHeader();
-  if (ShowRomInfo) ShowCartridgeInfo();
-  if (ended() || !CheckCartridgeSupported() || ended()) return;
-  if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();
-  if (HiscoreMemory) LoadHiscores();
-  if (ended()) return;
-  SelectMbcRoutines();
-  SelectRenderRoutines();
-  ResetMachine();
-  // Without output the unit still follows the channels where NR52's channel bits are read back.
-  StartSound(NoSound == 0, AccurateMode == 1);
-  MuteSoundOffRealSpeed();
+  if (RomFileName.empty()) {
+    if (faulty || Session.Pick == 0) {
+      FatalStop(UsageText, 0);
+      return;
+    }
+    Picker.DemoCartridge = HostInstalledFile("demo.gb");
+    if (!PickAndStartGame()) return;
+  } else if (!StartGame(RomFileName, false)) {
+    return;
+  }
   RunMainLoop();
 }

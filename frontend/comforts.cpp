@@ -9,6 +9,7 @@
 #include "frontend/cmdline.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/session.h"
 #include "host/host.h"
 #include "video/message.h"
 #include "video/present.h"
@@ -84,7 +85,7 @@ void RunPause() {
   std::memcpy(LcdBuffer, shown, sizeof LcdBuffer);
   DrawCentredNotice(PausedNotice);
   PresentFrame();
-  while (Paused()) {
+  while (Paused() && !DroppedFileWaiting()) {  // a file dropped on the window ends the pause
     HostWaitEvents(PauseWaitMs);
     if (CloseAskedWhilePaused()) {
       QuitRequest = QuitCloseKey;

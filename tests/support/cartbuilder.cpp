@@ -18,14 +18,19 @@
 #include "host/file_faults.h"
 #include "frontend/cmdline.h"
 #include "frontend/comforts.h"
+#include "frontend/controllers.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/options_file.h"
+#include "frontend/picker.h"
+#include "frontend/session.h"
 #include "host/headless.h"
 #include "sound/sound.h"
 #include "tools/gbasm/gbasm.h"
 #include "video/message.h"
 #include "video/present.h"
 #include "video/render.h"
+#include "video/screenshot.h"
 
 TestCart::TestCart(uint32_t size, uint8_t type, uint8_t romSizeCode, uint8_t ramSizeCode) : Rom(size, 0x00) {
   Rom[0x0100] = 0x00;  // NOP
@@ -86,6 +91,9 @@ void ResetEmulatorForTest() {
   ResetPresentationState();
   SetDefaultDisplayColors();
   ResetSpeed();
+  Screenshots = ScreenshotSettings{};
+  PerGameFolder.clear();
+  FatalStopReturns = 0;
 }
 
 void ResetSettingsForTest() {
@@ -119,6 +127,14 @@ void ResetSettingsForTest() {
   FpsClockMark = 0;
   ResetComforts();
   CyclesSetBack = 0;
+  // The desktop's folders: none of the user's own files is read or written by a test.
+  setenv("XDG_CONFIG_HOME", "/nonexistent/lumo-test/config", 1);
+  setenv("XDG_STATE_HOME", "/nonexistent/lumo-test/state", 1);
+  setenv("XDG_DATA_HOME", "/nonexistent/lumo-test/data", 1);
+  Session = SessionSettings{};
+  OptionsFile = OptionsFileState{};
+  Picker = PickerState{};
+  Controllers = ControllerState{};
 }
 
 void InstallCart(const std::vector<uint8_t>& image) {

@@ -2,8 +2,6 @@
 // sequence and main loop, for a number of frames, with scripted input; writes the final
 // picture, the bytes the game sent over the link port and, when asked, its sound as a WAV file,
 // and prints the program's console lines.
-#include <png.h>
-
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -19,6 +17,7 @@
 #include "core/stop.h"
 #include "frontend/cmdline.h"
 #include "frontend/mainloop.h"
+#include "frontend/session.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tools/headless/script.h"
@@ -74,6 +73,15 @@ void OnFrameStart() {
   ApplyDueEvents();
   if (Options.Frames != 0 && Headless.FramesStarted >= Options.Frames && QuitRequest == QuitNone)
     QuitRequest = QuitExit;
+}
+
+// Until a game has started (the game picker), each wait for the host's news counts as a frame,
+// so that a script drives the picker and --frames ends it.
+void OnEventWait() {
+  if (Session.GameStarted) return;
+  Headless.FramesStarted++;
+  ApplyDueEvents();
+  if (Options.Frames != 0 && Headless.FramesStarted >= Options.Frames) Headless.QuitRequested = true;
 }
 
 bool Fail(const std::string& message) {
@@ -211,39 +219,10 @@ bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The final picture as an RGB PNG in the display colours (undrawn pixels black).
-bool WritePng(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, LcdWidth, LcdHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(LcdWidth * 3);
-  for (uint32_t y = 0; y < LcdHeight; y++) {
-    for (uint32_t x = 0; x < LcdWidth; x++) {
-      uint8_t shade = LcdPixel(x, y);
-      uint32_t color = shade < 4 ? DisplayColors32[shade] : 0;
-      row[x * 3] = uint8_t(color >> 16), row[x * 3 + 1] = uint8_t(color >> 8), row[x * 3 + 2] = uint8_t(color);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
-
 void WriteOutputs() {
   if (!Options.ScreenshotFile.empty()) {
     if (EndsWith(Options.ScreenshotFile, ".png") || EndsWith(Options.ScreenshotFile, ".PNG")) {
-      if (!WritePng(Options.ScreenshotFile)) Fail("cannot write " + Options.ScreenshotFile);
+      if (!WriteScreenshotPng(Options.ScreenshotFile)) Fail("cannot write " + Options.ScreenshotFile);
     } else if (!WriteScreenshot(Options.ScreenshotFile)) {
       Fail("cannot write " + Options.ScreenshotFile);
     }
@@ -281,6 +260,7 @@ int main(int argc, char** argv) {
   }
   ApplyDueEvents();
   Headless.OnFrameStart = OnFrameStart;
+  Headless.OnEventWait = OnEventWait;
 
   auto start = std::chrono::steady_clock::now();
   RunProgram(Options.LumoArguments);
