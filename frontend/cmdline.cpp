@@ -216,8 +216,10 @@ void RunProgram(const std::vector<std::string>& arguments) {
   for (int slot = 0; slot < FunctionSlots; slot++) functionNames[slot] = DefaultFunctionNames[slot];
   SetButtonBindings(buttonNames);
   SetFunctionBindings(functionNames);
-  OptionsFile.Path = OptionsFilePath();
-  ReadOptionsFile();
+  if (OptionsFile.Skipped == 0) {
+    OptionsFile.Path = OptionsFilePath();
+    ReadOptionsFile();
+  }
   // No arguments at all names no ROM; any other fault is one.
   const bool faulty = ParseArguments(arguments, size_t(MaxArguments), true).Option != 0 && !arguments.empty();
   PrepareDesktopComforts();

@@ -1,6 +1,7 @@
 // The options file: option words as on the command line, read before it, so that settings
 // stay from one start to the next. The program never writes it.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@ constexpr char OptionsFileComment = '#';       // starts a comment that runs to 
 
 // What reading the options file found; the lines of the error are shown under the usage text.
 struct OptionsFileState {
+  uint8_t Skipped = 0;     // 0 or 1: the file is not read (the headless runner, whose runs do not
+                           // depend on the user's settings)
   std::string Path;        // the file read: $XDG_CONFIG_HOME/lumo/options, else ~/.config/lumo/options
   std::string Fault;       // empty, or the line that names the file and the faulty word
 };

@@ -16,7 +16,9 @@
 #include "core/machine.h"
 #include "core/stop.h"
 #include "frontend/cmdline.h"
+#include "frontend/help.h"
 #include "frontend/mainloop.h"
+#include "frontend/options_file.h"
 #include "frontend/session.h"
 #include "host/headless.h"
 #include "host/host.h"
@@ -30,6 +32,26 @@ namespace {
 const char* const RunnerUsage =
     "usage: lumo-headless [--frames N] [--input FILE] [--screenshot FILE] [--serial FILE] [--wav FILE]\n"
     "                     [--realtime] -- [lumo options] ROM\n";
+
+// The whole help: the runner's options, then lumo's.
+std::string RunnerHelp() {
+  return std::string(RunnerUsage) +
+         "Runs a cartridge without a window through lumo's command line, start-up and main loop.\n"
+         "\n"
+         "Runner options (before --):\n"
+         "  --frames N         end through the exit sequence after N frames (0: when the game ends)\n"
+         "  --input FILE       scripted input: FRAME NAME down|up, or FRAME type altf4, a line each\n"
+         "  --screenshot FILE  the final picture, as PNG when FILE ends in .png, else PCX\n"
+         "  --serial FILE      append the bytes the game sends over the link port\n"
+         "  --wav FILE         the sound as a 48,000 Hz stereo 16-bit WAV file\n"
+         "  --realtime         run at real speed on the host clock (else emulated time)\n"
+         "  --help, -h         this help; --version: the name and version\n"
+         "\n"
+         "lumo options (after --; the options file is not read):\n" +
+         HelpOptionLines() +
+         "\n"
+         "Per-game files go to battmem/ in the current directory; the manual is man lumo-headless.\n";
+}
 
 struct RunnerOptions {
   uint64_t Frames = 0;  // 0: run until the program ends by itself
@@ -122,7 +144,7 @@ bool ParseRunnerOptions(int argc, char** argv) {
     } else if (option == "--realtime") {
       Options.Realtime = true;
     } else if (option == "--help" || option == "-h") {
-      std::fputs(RunnerUsage, stdout);
+      std::fputs(RunnerHelp().c_str(), stdout);
       AnsweredOnly = true;
       return true;
     } else if (option == "--version") {
@@ -259,6 +281,7 @@ int main(int argc, char** argv) {
     Headless.OnSound = OnSound;
   }
   ApplyDueEvents();
+  OptionsFile.Skipped = 1;
   Headless.OnFrameStart = OnFrameStart;
   Headless.OnEventWait = OnEventWait;
 
