@@ -9,15 +9,16 @@
 #define LUMO_DOC_DIR "/usr/share/doc/lumo"
 #endif
 
+std::string PathForUser(const std::string& path, const std::string& homeName) {
+  const std::string home = HostUserFolder(HostHomeFolder);
+  if (!home.empty() && home != "/" && (path == home || path.compare(0, home.size() + 1, home + "/") == 0))
+    return homeName + path.substr(home.size());
+  return path;
+}
+
 namespace {
 
-// The user's folder as written for the user: the home folder as "~".
-std::string Shown(const std::string& path) {
-  const std::string home = HostUserFolder(HostHomeFolder);
-  if (!home.empty() && home != "/" && path.compare(0, home.size() + 1, home + "/") == 0)
-    return "~" + path.substr(home.size());
-  return path.empty() ? "(unknown)" : path;
-}
+std::string Shown(const std::string& path) { return path.empty() ? "(unknown)" : PathForUser(path, "~"); }
 
 }  // namespace
 

@@ -8,3 +8,5 @@
 std::string HelpOptionLines();
 // The whole help of the desktop program.
 std::string HelpText();
+// A path as shown to the user: the home folder and what lies in it written from homeName ("~").
+std::string PathForUser(const std::string& path, const std::string& homeName);

@@ -1,6 +1,7 @@
 #include "frontend/options_file.h"
 
 #include "frontend/cmdline.h"
+#include "frontend/help.h"
 #include "host/host.h"
 
 OptionsFileState OptionsFile;
@@ -15,16 +16,8 @@ std::string ToUpper(std::string text) {
   return text;
 }
 
-// The file as the user knows it: the home folder written as "~".
-std::string ShownPath(const std::string& path) {
-  const std::string home = HostUserFolder(HostHomeFolder);
-  if (!home.empty() && home != "/" && path.compare(0, home.size() + 1, home + "/") == 0)
-    return "~" + path.substr(home.size());
-  return path;
-}
-
 void SetFault(const std::string& what) {
-  OptionsFile.Fault = ToUpper("FAULT IN " + ShownPath(OptionsFile.Path) + ": " + what);
+  OptionsFile.Fault = ToUpper("FAULT IN " + PathForUser(OptionsFile.Path, "~") + ": " + what);
 }
 
 }  // namespace

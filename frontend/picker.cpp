@@ -63,13 +63,8 @@ void Move(uint32_t moves) {
   }
 }
 
-std::string ParentOf(const std::string& folder) {
-  const size_t slash = folder.find_last_of('/');
-  return slash == std::string::npos || slash == 0 ? "/" : folder.substr(0, slash);
-}
-
 void GoUp() {
-  if (Picker.Folder != "/") ListPickerFolder(ParentOf(Picker.Folder), Picker.Folder);
+  if (Picker.Folder != "/") ListPickerFolder(ParentFolder(Picker.Folder), Picker.Folder);
 }
 
 // Opens the chosen entry: a folder is listed, a game is chosen (true).

@@ -58,6 +58,8 @@ std::vector<std::string> ReadRecentList();
 // Puts the game (an absolute path) first and writes the file through a temporary one, making
 // its folders when missing; false when it was not written.
 bool RecordRecentGame(const std::string& path);
+// The folder that holds a path ("/" for the top).
+std::string ParentFolder(const std::string& path);
 // Whether a file name is one the picker lists as a game: .gb or .zip, in any case.
 bool IsGameFileName(const std::string& name);
 // The folder the picker starts in: the one given, else that of the most recent game, else home.

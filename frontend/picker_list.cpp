@@ -1,6 +1,7 @@
 // The picker's lists: the recent games kept in the user's state folder, and a folder's entries.
 #include <algorithm>
 
+#include "frontend/help.h"
 #include "frontend/picker.h"
 #include "host/host.h"
 
@@ -23,11 +24,6 @@ std::string BareName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ParentFolder(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // By name without regard to case; names equal that way by their bytes.
 bool NameBefore(const PickerEntry& a, const PickerEntry& b) {
   const std::string lowerA = LowerCase(a.Name), lowerB = LowerCase(b.Name);
@@ -38,10 +34,7 @@ bool NameBefore(const PickerEntry& a, const PickerEntry& b) {
 // it is too long.
 std::string FolderHeading(const std::string& folder) {
   constexpr size_t HeadingColumns = 22;
-  std::string shown = folder;
-  const std::string home = HostUserFolder(HostHomeFolder);
-  if (!home.empty() && home != "/" && (shown == home || shown.compare(0, home.size() + 1, home + "/") == 0))
-    shown = "HOME" + shown.substr(home.size());
+  std::string shown = PathForUser(folder, "HOME");
   if (shown.size() > HeadingColumns) shown = "..." + shown.substr(shown.size() - (HeadingColumns - 3));
   return shown;
 }
@@ -49,6 +42,11 @@ std::string FolderHeading(const std::string& folder) {
 bool Selectable(const PickerEntry& entry) { return entry.Kind != PickerHeading; }
 
 }  // namespace
+
+std::string ParentFolder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
 
 std::string RecentListPath() {
   const std::string state = HostUserFolder(HostStateFolder);
