@@ -60,9 +60,8 @@ std::vector<std::string> ParseRecentList(const std::string& text) {
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+    const std::string line = text.substr(start, end - start);
     start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line[0] != '/') return {};
     if (games.size() < RecentGamesKept && std::find(games.begin(), games.end(), line) == games.end())
@@ -82,9 +81,7 @@ std::vector<std::string> ReadRecentList() {
 
 bool RecordRecentGame(const std::string& path) {
   const std::string file = RecentListPath();
-  if (file.empty() || path.empty() || path[0] != '/' || path.find('\n') != std::string::npos ||
-      path.find('\r') != std::string::npos)
-    return false;
+  if (file.empty() || path.empty() || path[0] != '/' || path.find('\n') != std::string::npos) return false;
   std::vector<std::string> games = ReadRecentList();
   games.erase(std::remove(games.begin(), games.end(), path), games.end());
   games.insert(games.begin(), path);

@@ -150,7 +150,7 @@ TEST_F(PickerTest, ADamagedRecentListIsAnEmptyList) {
   };
   const Case cases[] = {
       {"/a.gb\n/b.zip\n", {"/a.gb", "/b.zip"}},
-      {"\n/a.gb\r\n\n/a.gb\n/c.gb", {"/a.gb", "/c.gb"}},
+      {"\n/a.gb\n\n/a.gb\n/c.gb", {"/a.gb", "/c.gb"}},
       {"/a.gb\nb.gb\n", {}},
       {"/a.gb\n~/b.gb\n", {}},
       {std::string("/a.gb\n/b\0.gb\n", 13), {}},
