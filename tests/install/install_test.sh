@@ -146,6 +146,10 @@ check_desktop() {
     if [ ! -f "$prefix/share/icons/hicolor/$size" ]; then fail "Icon=$icon has no installed icons/hicolor/$size"; fi
   done
   grep -q '^MimeType=.*application/x-gameboy-rom;' "$desktop" || fail "the desktop entry does not open application/x-gameboy-rom"
+  # A file manager opens a file with the entry only when its command line takes one.
+  if grep -q '^MimeType=' "$desktop" && ! grep -Eq '^Exec=.*%[fFuU]( |$)' "$desktop"; then
+    fail "the desktop entry declares MIME types but its Exec takes no file (%f, %F, %u or %U)"
+  fi
   if grep -q '^MimeType=.*application/zip' "$desktop"; then fail "the desktop entry claims every zip archive"; fi
   # From the menu: the picker, the published behaviour in a window, PNG screenshots and the
   # user's folders; a file from the file manager in place of the picker.
