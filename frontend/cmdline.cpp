@@ -11,16 +11,18 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/speed.h"
-#include "core/stop.h"
-#include "frontend/comforts.h"
+#include "core/quit.h"
+#include "frontend/console.h"
 #include "frontend/controllers.h"
+#include "frontend/frame_end.h"
 #include "frontend/help.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "frontend/options_file.h"
+#include "frontend/pause_window.h"
 #include "frontend/picker.h"
 #include "frontend/session.h"
+#include "frontend/speed.h"
 #include "host/host.h"
 #include "host/number_text.h"
 #include "sound/sound.h"
@@ -31,12 +33,7 @@
 const char* const UsageText =
     "\n  *** LUMO V0.11 ***\n\nUSAGE: LUMO FILE.GB\n\nSEE LUMO.TXT FOR DETAILED INSTRUCTIONS.";
 
-std::string PaletteFileName;
-uint8_t ShowRomInfo = 0;
-uint8_t ShowFps = 0;
-uint8_t HiscoreMemory = 0;
-uint8_t NoSound = 0;
-uint8_t WindowMode = 0;
+CommandLineSettings Settings;
 
 namespace {
 
@@ -125,29 +122,29 @@ ArgumentFault ParseArguments(const std::vector<std::string>& arguments, size_t l
         bool fast = FindOption(current) == OptionFastScale;
         uint8_t n = NumericValue(argument(++i));
         accepted = n >= 1 && n <= 7;
-        ScreenScale = accepted ? n : DefaultScreenScale;
-        if (accepted && fast && n >= 2) RowStep = 2;
+        Screen.ScreenScale = accepted ? n : DefaultScreenScale;
+        if (accepted && fast && n >= 2) Screen.RowStep = 2;
         break;
       }
       case OptionSkipFrames: {
         uint8_t n = NumericValue(argument(++i));
         accepted = n >= 1 && n <= 10;
-        FrameSkip = accepted ? n : DefaultFrameSkip;
+        Frames.FrameSkip = accepted ? n : DefaultFrameSkip;
         break;
       }
       case OptionBpp: {
         uint8_t n = NumericValue(argument(++i));
         accepted = n == 4 || n == 8 || n == 16 || n == 32;
-        ColorDepth = accepted ? n : FallbackColorDepth;
+        Screen.ColorDepth = accepted ? n : FallbackColorDepth;
         break;
       }
       case OptionFullScreen:  // the later of --fullscreen and --window counts
-        FullScreen = 1;
-        WindowMode = 0;
+        Screen.FullScreen = 1;
+        Settings.WindowMode = 0;
         break;
       case OptionBootLogo: Machine.BootImageMapped = 1; break;
-      case OptionPalette: PaletteFileName = argument(++i); break;
-      case OptionRomInfos: ShowRomInfo = 1; break;
+      case OptionPalette: Settings.PaletteFileName = argument(++i); break;
+      case OptionRomInfos: Settings.ShowRomInfo = 1; break;
       case OptionInput: {
         std::string names[ButtonSlots];
         for (std::string& name : names) name = argument(++i);
@@ -162,13 +159,13 @@ ArgumentFault ParseArguments(const std::vector<std::string>& arguments, size_t l
         if (!accepted) wrongAt = optionAt + 1 + FirstUnknownName(names, FunctionSlots);
         break;
       }
-      case OptionNoSpeedLimit: NoSpeedLimit = 1; break;
+      case OptionNoSpeedLimit: Frames.NoSpeedLimit = 1; break;
       case OptionNoScreenSaver: break;
-      case OptionShowFps: ShowFps = 1; break;
-      case OptionHiscoresMem: HiscoreMemory = 1; break;
-      case OptionAccurate: AccurateMode = 1; break;
-      case OptionNoSound: NoSound = 1; break;
-      case OptionWindow: WindowMode = 1; break;
+      case OptionShowFps: Settings.ShowFps = 1; break;
+      case OptionHiscoresMem: Settings.HiscoreMemory = 1; break;
+      case OptionAccurate: Settings.Mode = MachineMode::Published; break;
+      case OptionNoSound: Settings.NoSound = 1; break;
+      case OptionWindow: Settings.WindowMode = 1; break;
       case OptionPick: {
         Session.Pick = 1;
         const std::string& next = argument(i + 1);
@@ -178,12 +175,12 @@ ArgumentFault ParseArguments(const std::vector<std::string>& arguments, size_t l
       case OptionPng: Screenshots.Png = 1; break;
       case OptionDesktop: Session.DesktopFiles = 1; break;
       case NotAnOption:
-        accepted = romAllowed && RomFileName.empty() && !current.empty();
-        if (accepted) RomFileName = current;
+        accepted = romAllowed && Cart.RomFileName.empty() && !current.empty();
+        if (accepted) Cart.RomFileName = current;
         break;
     }
     if (!accepted) {
-      RomFileName.clear();
+      Cart.RomFileName.clear();
       return {optionAt, wrongAt != 0 ? wrongAt : i};
     }
     i++;
@@ -198,7 +195,7 @@ bool AnswerInformationRequest(const std::vector<std::string>& arguments) {
   if ((!help && first != "--version") || HostFileExists(first)) return false;
   HostPrintConsole(help ? HelpText() : std::string("lumo ") + LUMO_VERSION);
   HostExit(0);
-  QuitRequest = QuitEnded;
+  Emulation.QuitRequest = QuitEnded;
   return true;
 }
 
@@ -210,6 +207,7 @@ std::vector<std::string> OptionWordList() {
 
 void RunProgram(const std::vector<std::string>& arguments) {
   if (AnswerInformationRequest(arguments)) return;
+  InstallConsoleHooks();
   SetDefaultDisplayColors();
   std::string buttonNames[ButtonSlots], functionNames[FunctionSlots];
   for (int slot = 0; slot < ButtonSlots; slot++) buttonNames[slot] = DefaultButtonNames[slot];
@@ -223,26 +221,26 @@ void RunProgram(const std::vector<std::string>& arguments) {
   // No arguments at all names no ROM; any other fault is one.
   const bool faulty = ParseArguments(arguments, size_t(MaxArguments), true).Option != 0 && !arguments.empty();
   PrepareDesktopComforts();
-  SelectMachineMode();
+  SelectMode(Settings.Mode);
   if (Session.DesktopFiles) UseDesktopFolders();
   SetUpControllers();
 
   // Every step that can end the program returns false or leaves QuitRequest at QuitEnded;
   // with a host whose exit returns, start-up stops right there.
-  auto ended = [] { return QuitRequest == QuitEnded; };
-  if (!OpenHostScreen(PaletteFileName) || ended()) return;
+  auto ended = [] { return Emulation.QuitRequest == QuitEnded; };
+  if (!OpenHostScreen(Settings.PaletteFileName) || ended()) return;
   if (!OptionsFile.Fault.empty()) {
     FatalStop(std::string(UsageText) + "\n\n" + OptionsFile.Fault, 0);
     return;
   }
-  if (RomFileName.empty()) {
+  if (Cart.RomFileName.empty()) {
     if (faulty || Session.Pick == 0) {
       FatalStop(UsageText, 0);
       return;
     }
     Picker.DemoCartridge = HostInstalledFile("demo.gb");
     if (!PickAndStartGame()) return;
-  } else if (!StartGame(RomFileName, false)) {
+  } else if (!StartGame(Cart.RomFileName, false)) {
     return;
   }
   RunMainLoop();

@@ -30,7 +30,7 @@ bool NamesJoystick(const InputBinding* bindings, int count) {
 }  // namespace
 
 void SetUpControllers() {
-  Controllers.Mapped = NamesJoystick(ButtonBindings, ButtonSlots) || NamesJoystick(FunctionBindings, FunctionSlots) ? 0 : 1;
+  Controllers.Mapped = NamesJoystick(Mapping.ButtonBindings, ButtonSlots) || NamesJoystick(Mapping.FunctionBindings, FunctionSlots) ? 0 : 1;
   Controllers.Pad = HostPadState{0, 0.0f, 0.0f};
   HostUseControllers(Controllers.Mapped == 1);
 }
@@ -50,4 +50,4 @@ bool ControllerHolds(int slot) {
   return false;
 }
 
-bool ButtonSlotHeld(int slot) { return IsBindingActive(ButtonBindings[slot]) || ControllerHolds(slot); }
+bool ButtonSlotHeld(int slot) { return IsBindingActive(Mapping.ButtonBindings[slot]) || ControllerHolds(slot); }

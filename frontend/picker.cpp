@@ -29,8 +29,8 @@ bool Selectable(size_t index) { return index < Picker.Entries.size() && Picker.E
 
 // What the keys, the bindings and the controllers hold now.
 uint32_t HeldInputs() {
-  if (Joystick1Used) HostReadJoystick(0, JoyButtons[0], JoyAxes[0]);
-  if (Joystick2Used) HostReadJoystick(1, JoyButtons[1], JoyAxes[1]);
+  if (Mapping.Joystick1Used) HostReadJoystick(0, Mapping.JoyButtons[0], Mapping.JoyAxes[0]);
+  if (Mapping.Joystick2Used) HostReadJoystick(1, Mapping.JoyButtons[1], Mapping.JoyAxes[1]);
   ReadControllers();
   uint32_t held = 0;
   if (ButtonSlotHeld(SlotUp)) held |= PickerUp;
@@ -39,7 +39,7 @@ uint32_t HeldInputs() {
   if (ButtonSlotHeld(SlotRight)) held |= PickerPageDown;
   if (ButtonSlotHeld(SlotStart) || ButtonSlotHeld(SlotA) || HostKeyHeld(EnterScanCode)) held |= PickerOpen;
   if (ButtonSlotHeld(SlotB) || HostKeyHeld(BackspaceScanCode)) held |= PickerBack;
-  if (IsBindingActive(FunctionBindings[SlotQuit]) || HostKeyHeld(EscScanCode)) held |= PickerQuit;
+  if (IsBindingActive(Mapping.FunctionBindings[SlotQuit]) || HostKeyHeld(EscScanCode)) held |= PickerQuit;
   return held;
 }
 

@@ -11,11 +11,11 @@
 #include "core/interrupts.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/speed.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/mainloop.h"
 #include "frontend/picker.h"
+#include "frontend/speed.h"
 #include "host/host.h"
 #include "sound/sound.h"
 #include "video/message.h"
@@ -26,47 +26,34 @@ SessionSettings Session;
 
 namespace {
 
-bool Ended() { return QuitRequest == QuitEnded; }
+bool Ended() { return Emulation.QuitRequest == QuitEnded; }
 
-// The running game's cartridge, kept aside while another file is tried.
-struct CartridgeCopy {
-  std::vector<uint8_t> Image;
-  std::string FileName;
-  uint32_t Crc32;
-  CartridgeInfo Info;
-};
+// The running game's cartridge (its image, file and header values), kept aside while another
+// file is tried.
+CartridgeInfo TakeCartridge() { return std::move(Cart); }
 
-CartridgeCopy TakeCartridge() { return {std::move(RomImage), RomFileName, RomCrc32, Cart}; }
-
-void PutBackCartridge(CartridgeCopy& copy) {
-  RomImage = std::move(copy.Image);
-  RomFileName = copy.FileName;
-  RomCrc32 = copy.Crc32;
-  Cart = copy.Info;
-}
+void PutBackCartridge(CartridgeInfo& copy) { Cart = std::move(copy); }
 
 // Start-up from loading the ROM to the cartridge checks, the information screen included.
 bool LoadCheckedRom(const std::string& path, bool mayRefuse) {
-  FatalStopReturns = mayRefuse ? 1 : 0;
+  Emulation.FatalStopReturns = mayRefuse ? 1 : 0;
   bool accepted = LoadRom(path) && !Ended();
   if (accepted) {
     DecodeCartridgeHeader();
-    if (ShowRomInfo) ShowCartridgeInfo();
+    if (Settings.ShowRomInfo) ShowCartridgeInfo();
     accepted = !Ended() && CheckCartridgeSupported() && !Ended();
   }
-  FatalStopReturns = 0;
+  Emulation.FatalStopReturns = 0;
   return accepted;
 }
 
 // Start-up after the checks: the per-game files, the routines, the reset and the sound.
 void LaunchLoadedGame(const std::string& path) {
-  if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();
-  if (HiscoreMemory) LoadHiscores();
+  if (CartKeepsBatteryFile()) LoadBatteryRam();
+  if (Settings.HiscoreMemory) LoadHiscores();
   SelectMbcRoutines();
-  SelectRenderRoutines();
   ResetMachine();
-  // Without output the unit still follows the channels where NR52's channel bits are read back.
-  if (Session.GameStarted == 0) StartSound(NoSound == 0, AccurateMode == 1);
+  if (Session.GameStarted == 0) StartSound(Settings.NoSound == 0, Mode.FollowChannels);
   Session.GameStarted = 1;
   MuteSoundOffRealSpeed();
   if (KeepsRecentGames()) RecordRecentGame(HostAbsolutePath(path));
@@ -85,7 +72,7 @@ void ForgetRunningGame() {
 void OpenDroppedGame(const std::string& path) {
   SetSpeed(SpeedPaused);  // quiet while files are written and the new one is read
   SaveGameFiles();
-  CartridgeCopy running = TakeCartridge();
+  CartridgeInfo running = TakeCartridge();
   const std::string notice = std::move(OsdMessage);
   OsdMessage.clear();
   const uint64_t before = Machine.TotalCycles;
@@ -97,7 +84,7 @@ void OpenDroppedGame(const std::string& path) {
     return;
   }
   ForgetRunningGame();
-  OsdExpiry = 0;
+  Marks.OsdExpiry = 0;
   LaunchLoadedGame(path);
   MoveMarks(before, Machine.TotalCycles);
   SetSpeed(SpeedReal);
@@ -131,7 +118,7 @@ bool PickAndStartGame() {
     std::string path;
     if (!RunPicker(path)) {
       EndProgram();
-      QuitRequest = QuitEnded;
+      Emulation.QuitRequest = QuitEnded;
       return false;
     }
     if (StartGame(path, true)) return true;

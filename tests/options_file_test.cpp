@@ -9,7 +9,7 @@
 #include "cart/rom.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/input.h"
 #include "frontend/options_file.h"
@@ -82,15 +82,15 @@ TEST_F(OptionsFileTest, TheCommandLineWinsWhereTheyConflict) {
   ParseCommandLine({"--scale", "3", "--fullscreen", "--fnkeys", "kb.1", "kb.2", "kb.3", "kb.4", "kb.5", "kb.6",
                     "kb.7", "kb.q", "game.gb"});
   EXPECT_EQ(OptionsFile.Fault, "");
-  EXPECT_EQ(ScreenScale, 3);
-  EXPECT_EQ(ShowFps, 1);
-  EXPECT_EQ(WindowMode, 0);
-  EXPECT_EQ(ButtonBindings[SlotUp].KeyCode, 17u) << "the file's binding";
-  EXPECT_EQ(FunctionBindings[SlotQuit].KeyCode, 16u) << "the command line's";
-  EXPECT_EQ(PaletteFileName, home + "/gray.pal");
+  EXPECT_EQ(Screen.ScreenScale, 3);
+  EXPECT_EQ(Settings.ShowFps, 1);
+  EXPECT_EQ(Settings.WindowMode, 0);
+  EXPECT_EQ(Mapping.ButtonBindings[SlotUp].KeyCode, 17u) << "the file's binding";
+  EXPECT_EQ(Mapping.FunctionBindings[SlotQuit].KeyCode, 16u) << "the command line's";
+  EXPECT_EQ(Settings.PaletteFileName, home + "/gray.pal");
   EXPECT_EQ(Session.Pick, 1);
   EXPECT_EQ(Session.PickFolder, home + "/");
-  EXPECT_EQ(RomFileName, "game.gb");
+  EXPECT_EQ(Cart.RomFileName, "game.gb");
 
   // No file, nothing changed.
   std::filesystem::remove(Path());
@@ -98,15 +98,15 @@ TEST_F(OptionsFileTest, TheCommandLineWinsWhereTheyConflict) {
   OptionsFile.Path = OptionsFilePath();
   ReadOptionsFile();
   EXPECT_EQ(OptionsFile.Fault, "");
-  EXPECT_EQ(ScreenScale, 4);
-  EXPECT_EQ(ShowFps, 0);
+  EXPECT_EQ(Screen.ScreenScale, 4);
+  EXPECT_EQ(Settings.ShowFps, 0);
 
   // --pick in the file lets a start without arguments open the picker.
   Reset();
   Write("--pick " + Dir.Path + "\n");
   Headless.OnEventWait = [] { Headless.QuitRequested = true; };
   RunProgram({});
-  EXPECT_EQ(LastStopMessage, "");
+  EXPECT_EQ(Emulation.LastStopMessage, "");
   EXPECT_EQ(Headless.EventWaits, 1u);
   EXPECT_TRUE(Headless.Exited);
 }
@@ -135,7 +135,7 @@ TEST_F(OptionsFileTest, AFaultyFileShowsTheUsageTextAndNamesTheWord) {
     std::string upper = shown;
     for (char& ch : upper)
       if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
-    EXPECT_EQ(LastStopMessage, std::string(UsageText) + "\n\n" + upper) << c.Text;
+    EXPECT_EQ(Emulation.LastStopMessage, std::string(UsageText) + "\n\n" + upper) << c.Text;
     EXPECT_TRUE(Headless.Exited);
     EXPECT_EQ(Headless.ExitCode, 0);
     EXPECT_EQ(Machine.TotalCycles, 0u);
@@ -147,7 +147,7 @@ TEST_F(OptionsFileTest, AFaultyFileShowsTheUsageTextAndNamesTheWord) {
   std::filesystem::create_directories(home + "/.config/lumo");
   WriteFileBytes(home + "/.config/lumo/options", {'-', '-', 'x'});
   RunProgram({});
-  EXPECT_EQ(LastStopMessage, std::string(UsageText) + "\n\nFAULT IN ~/.CONFIG/LUMO/OPTIONS: --X");
+  EXPECT_EQ(Emulation.LastStopMessage, std::string(UsageText) + "\n\nFAULT IN ~/.CONFIG/LUMO/OPTIONS: --X");
 }
 
 }  // namespace

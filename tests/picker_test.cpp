@@ -9,7 +9,7 @@
 
 #include "cart/rom.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/picker.h"
 #include "host/headless.h"
@@ -239,10 +239,10 @@ TEST_F(PickerStartTest, AZipChosenWithTheKeysRunsAndIsRemembered) {
   Tap(Looks, Enter);  // game.zip
   Headless.OnFrameStart = QuitAtFrame;
   RunProgram({"--pick", folder});
-  EXPECT_EQ(LastStopMessage, "ERROR: THE FILE IS TOO SMALL TO BE A VALID GAMEBOY ROM!");
-  EXPECT_EQ(RomFileName, "game.zip");
+  EXPECT_EQ(Emulation.LastStopMessage, "ERROR: THE FILE IS TOO SMALL TO BE A VALID GAMEBOY ROM!");
+  EXPECT_EQ(Cart.RomFileName, "game.zip");
   EXPECT_EQ(Machine.WorkRam[0], 0x77);
-  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey);
   EXPECT_EQ(Headless.ExitCode, 0);
   EXPECT_EQ(ReadRecentList(), std::vector<std::string>{folder + "/game.zip"});
 
@@ -266,18 +266,18 @@ TEST_F(PickerStartTest, AZipChosenWithTheKeysRunsAndIsRemembered) {
 TEST_F(PickerStartTest, WithoutPickNothingChanges) {
   REQUIRE_BUILT(RomLoaderRuns());
   RunProgram({});
-  EXPECT_EQ(LastStopMessage, UsageText);
+  EXPECT_EQ(Emulation.LastStopMessage, UsageText);
   EXPECT_EQ(Headless.EventWaits, 0u);
   ResetFrontEndForTest();
   setenv("XDG_STATE_HOME", (Dir.Path + "/state").c_str(), 1);
   WriteImageFile("game.gb", TestCart().LoopForever().Build());
   Headless.KeyBuffer = {HostExtendedKey(0x6B)};
   RunProgram({"game.gb"});
-  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey);
   EXPECT_FALSE(PathExists(Dir.Path + "/state"));
   ResetFrontEndForTest();
   RunProgram({"--pick", "--scale", "9"});
-  EXPECT_EQ(LastStopMessage, UsageText) << "a faulty command line is the usage text, --pick or not";
+  EXPECT_EQ(Emulation.LastStopMessage, UsageText) << "a faulty command line is the usage text, --pick or not";
 }
 
 }  // namespace

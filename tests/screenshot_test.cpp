@@ -29,7 +29,7 @@ class ScreenshotTest : public ::testing::Test {
 
 TEST_F(ScreenshotTest, AllWhiteFrameByteForByte) {
   ClearLcdBuffer();
-  DisplayColors32[1] = 0xFF123456;
+  Screen.DisplayColors32[1] = 0xFF123456;
   WriteScreenshot("white.pcx");
   const std::vector<uint8_t> file = ReadAll("white.pcx");
   ASSERT_EQ(file.size(), 1761u);
@@ -77,7 +77,7 @@ TEST_F(ScreenshotTest, RunsAndSingleBytes) {
     }
     std::vector<uint8_t> decoded;
     ASSERT_TRUE(DecodePcx(file, decoded)) << c.Name;
-    EXPECT_EQ(std::memcmp(decoded.data(), LcdBuffer, sizeof LcdBuffer), 0) << c.Name;
+    EXPECT_EQ(std::memcmp(decoded.data(), Picture.LcdBuffer, sizeof Picture.LcdBuffer), 0) << c.Name;
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(ScreenshotTest, RandomPicturesDecodeBackAndRunsStayInTheirLine) {
     WriteScreenshot("random.pcx");
     std::vector<uint8_t> decoded;
     ASSERT_TRUE(DecodePcx(ReadAll("random.pcx"), decoded)) << picture;
-    ASSERT_EQ(std::memcmp(decoded.data(), LcdBuffer, sizeof LcdBuffer), 0) << picture;
+    ASSERT_EQ(std::memcmp(decoded.data(), Picture.LcdBuffer, sizeof Picture.LcdBuffer), 0) << picture;
   }
 }
 
@@ -112,9 +112,9 @@ TEST_F(ScreenshotTest, ReplacesAFileAndFailsSilently) {
 // colours, in the folder asked for; without it, PCX in the current directory.
 TEST_F(ScreenshotTest, PngScreenshotsTakeTheSameNameInTheirFolder) {
   std::mt19937 random(7);
-  for (uint8_t& pixel : LcdBuffer) pixel = uint8_t(random() % 4);
+  for (uint8_t& pixel : Picture.LcdBuffer) pixel = uint8_t(random() % 4);
   LcdPixel(5, 6) = ShadeNotDrawn;
-  DisplayColors32[2] = 0xFF102030;
+  Screen.DisplayColors32[2] = 0xFF102030;
   EXPECT_TRUE(TakeScreenshot("GAME_2008-03-07_090502.pcx"));
   EXPECT_EQ(ReadAll("GAME_2008-03-07_090502.pcx").size() > 1000, true);
 
@@ -134,7 +134,7 @@ TEST_F(ScreenshotTest, PngScreenshotsTakeTheSameNameInTheirFolder) {
   for (uint32_t y = 0; y < LcdHeight; y++)
     for (uint32_t x = 0; x < LcdWidth; x++) {
       const uint8_t shade = LcdPixel(x, y);
-      const uint32_t color = shade < 4 ? DisplayColors32[shade] : 0;
+      const uint32_t color = shade < 4 ? Screen.DisplayColors32[shade] : 0;
       const uint8_t* got = &rgb[3 * (y * LcdWidth + x)];
       ASSERT_EQ(uint32_t(got[0] << 16 | got[1] << 8 | got[2]), color & 0xFFFFFF) << x << "," << y;
     }

@@ -10,7 +10,7 @@
 #include "cart/battery.h"
 #include "cart/rom.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/session.h"
 #include "host/headless.h"
@@ -56,7 +56,7 @@ void OnFrame() {
       Headless.KeysHeld[F9ScanCode] = true;
   for (const FrameEvent& event : Events) {
     if (event.Frame != Headless.FramesStarted) continue;
-    RunningAt.push_back(RomFileName);
+    RunningAt.push_back(Cart.RomFileName);
     if (!event.Drop.empty()) Headless.DroppedFiles.push_back(event.Drop);
     if (event.Quit) Headless.KeyBuffer.push_back(HostExtendedKey(0x6B));
   }
@@ -86,14 +86,14 @@ TEST_F(SessionTest, AFileDroppedOnTheWindowReplacesTheGame) {
   RunProgram({"first.gb"});
 
   EXPECT_EQ(RunningAt, (std::vector<std::string>{"first.gb", "first.gb", "first.gb", "second.gb", "second.gb"}));
-  EXPECT_EQ(LastStopMessage, "ERROR: THE SPECIFIED ROM FILE DOESN'T EXISTS!");
+  EXPECT_EQ(Emulation.LastStopMessage, "ERROR: THE SPECIFIED ROM FILE DOESN'T EXISTS!");
   const std::vector<uint8_t> ram = ReadFileBytes("battmem/" + Hex(firstCrc) + ".ram");
   ASSERT_EQ(ram.size(), 8192u) << "the first game's battery RAM, written when it ended";
   EXPECT_EQ(ram[0], 0x5A);
-  EXPECT_EQ(RomFileName, "second.gb");
+  EXPECT_EQ(Cart.RomFileName, "second.gb");
   EXPECT_EQ(Machine.WorkRam[0], 0x77);
   EXPECT_EQ(Machine.CartRam[0xA000], 0) << "the new game starts with the RAM of a program start";
-  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey);
   EXPECT_EQ(Headless.ExitCode, 0);
   EXPECT_EQ(Headless.KeyWaitsAnswered, 2u) << "a key after each message";
 }
@@ -158,7 +158,7 @@ TEST_F(SessionTest, FromTheMenuTheFilesGoToTheUsersFolders) {
   std::filesystem::current_path(Dir.Path);
   setenv("HOME", keptHome.c_str(), 1);
 
-  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey);
   const uint32_t crc = ComputeCrc32(BatteryGame().data(), BatteryGame().size());
   EXPECT_EQ(ReadFileBytes(Dir.Path + "/data/lumo/battmem/" + Hex(crc) + ".ram").size(), 8192u);
   std::vector<std::string> pictures;

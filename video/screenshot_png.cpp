@@ -35,7 +35,7 @@ bool EncodeScreenshotPng(std::vector<uint8_t>& file) {
   for (uint32_t y = 0; y < LcdHeight; y++) {
     for (uint32_t x = 0; x < LcdWidth; x++) {
       const uint8_t shade = LcdPixel(x, y);
-      const uint32_t color = shade < 4 ? DisplayColors32[shade] : 0;
+      const uint32_t color = shade < 4 ? Screen.DisplayColors32[shade] : 0;
       row[x * 3] = uint8_t(color >> 16), row[x * 3 + 1] = uint8_t(color >> 8), row[x * 3 + 2] = uint8_t(color);
     }
     png_write_row(png, row);

@@ -18,6 +18,7 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "frontend/cmdline.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "frontend/options_file.h"
 #include "frontend/picker.h"
@@ -52,33 +53,33 @@ bool ArgumentsHold(const std::vector<std::string>& arguments, const std::string&
 }
 
 void CheckSettings() {
-  FUZZ_CHECK(ScreenScale >= 1 && ScreenScale <= 7, "scale out of range");
-  FUZZ_CHECK(RowStep == 1 || RowStep == 2, "row step out of range");
-  FUZZ_CHECK(FrameSkip >= 1 && FrameSkip <= 10, "frame skip out of range");
-  FUZZ_CHECK(ColorDepth == 0 || ColorDepth == 4 || ColorDepth == 8 || ColorDepth == 16 || ColorDepth == 32,
+  FUZZ_CHECK(Screen.ScreenScale >= 1 && Screen.ScreenScale <= 7, "scale out of range");
+  FUZZ_CHECK(Screen.RowStep == 1 || Screen.RowStep == 2, "row step out of range");
+  FUZZ_CHECK(Frames.FrameSkip >= 1 && Frames.FrameSkip <= 10, "frame skip out of range");
+  FUZZ_CHECK(Screen.ColorDepth == 0 || Screen.ColorDepth == 4 || Screen.ColorDepth == 8 || Screen.ColorDepth == 16 || Screen.ColorDepth == 32,
              "colour depth out of range");
   FUZZ_CHECK(Session.PickFolder.empty() || HostDirectoryExists(Session.PickFolder), "the picker's folder is none");
-  for (const InputBinding& binding : ButtonBindings) FUZZ_CHECK(BindingIsWellFormed(binding), "a button binding is malformed");
-  for (const InputBinding& binding : FunctionBindings)
+  for (const InputBinding& binding : Mapping.ButtonBindings) FUZZ_CHECK(BindingIsWellFormed(binding), "a button binding is malformed");
+  for (const InputBinding& binding : Mapping.FunctionBindings)
     FUZZ_CHECK(BindingIsWellFormed(binding), "a function binding is malformed");
 }
 
 // The text as the options file, read as the program reads it before its command line.
 void CheckOptionsFile(const std::string& text) {
   ResetSettingsForTest();
-  RomFileName.clear();
-  PaletteFileName.clear();
+  Cart.RomFileName.clear();
+  Settings.PaletteFileName.clear();
   WriteFuzzFile("options", std::vector<uint8_t>(text.begin(), text.end()));
   OptionsFile.Path = "options";
   ReadOptionsFile();
   CheckSettings();
-  FUZZ_CHECK(RomFileName.empty(), "the options file named a ROM");
+  FUZZ_CHECK(Cart.RomFileName.empty(), "the options file named a ROM");
   FUZZ_CHECK(OptionsFile.Fault.empty() || OptionsFile.Fault.starts_with("FAULT IN OPTIONS: "),
              "a fault that does not name the file");
   std::vector<std::string> words;
   if (SplitOptionWords(text, words)) {
     for (const std::string& word : words) FUZZ_CHECK(word.find('\0') == std::string::npos, "a word holds a zero byte");
-    FUZZ_CHECK(PaletteFileName.empty() || ArgumentsHold(words, PaletteFileName) || PaletteFileName.starts_with("/"),
+    FUZZ_CHECK(Settings.PaletteFileName.empty() || ArgumentsHold(words, Settings.PaletteFileName) || Settings.PaletteFileName.starts_with("/"),
                "the palette name is no word of the file");
   } else {
     FUZZ_CHECK(!OptionsFile.Fault.empty(), "an unsplittable file without a fault");
@@ -125,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ParseCommandLine(arguments);
   CheckSettings();
-  FUZZ_CHECK(RomFileName.empty() || ArgumentsHold(arguments, RomFileName), "the ROM name is no argument");
-  FUZZ_CHECK(PaletteFileName.empty() || ArgumentsHold(arguments, PaletteFileName), "the palette name is no argument");
+  FUZZ_CHECK(Cart.RomFileName.empty() || ArgumentsHold(arguments, Cart.RomFileName), "the ROM name is no argument");
+  FUZZ_CHECK(Settings.PaletteFileName.empty() || ArgumentsHold(arguments, Settings.PaletteFileName), "the palette name is no argument");
 
   InputBinding record;
   std::memset(&record, 0xA5, sizeof record);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/help.h"
 #include "frontend/mainloop.h"
@@ -93,8 +93,8 @@ void FollowEmulatedTime() {
 void OnFrameStart() {
   FollowEmulatedTime();
   ApplyDueEvents();
-  if (Options.Frames != 0 && Headless.FramesStarted >= Options.Frames && QuitRequest == QuitNone)
-    QuitRequest = QuitExit;
+  if (Options.Frames != 0 && Headless.FramesStarted >= Options.Frames && Emulation.QuitRequest == QuitNone)
+    Emulation.QuitRequest = QuitExit;
 }
 
 // Until a game has started (the game picker), each wait for the host's news counts as a frame,
@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   for (const std::string& line : Headless.ConsoleLines) std::printf("%s\n", line.c_str());
-  if (!LastStopMessage.empty()) std::fprintf(stderr, "%s\n", LastStopMessage.c_str());
+  if (!Emulation.LastStopMessage.empty()) std::fprintf(stderr, "%s\n", Emulation.LastStopMessage.c_str());
   WriteOutputs();
   CloseWav();
 
