@@ -9,6 +9,7 @@ void FatalStop(const std::string& message, int exitCode) {
   EventNow();  // the loop looks at the quit request after this instruction
   Emulation.LastStopMessage = message;
   Hooks.ShowEnd(message);
+  if (Emulation.FatalStopReturns == 1) return;
   Hooks.Exit(exitCode);
   Emulation.QuitRequest = QuitEnded;
 }
