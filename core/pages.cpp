@@ -43,3 +43,14 @@ void MapPages() {
 }
 
 void UnmapPages() { ReadPages = {}; }
+
+void SuspendPages() {
+  if (!ReadPages.InUse) return;
+  UnmapPages();
+  ReadPages.Suspended = true;
+}
+
+void ResumePages() {
+  if (ReadPages.Suspended) MapPages();
+  ReadPages.Suspended = false;
+}

@@ -13,19 +13,20 @@ struct ReadPageTable {
   // The pages of the address space, and one past its end that is never mapped, where the
   // fetch looks for any PC past 0xFFFF; nullptr: through the chain of regions.
   const uint8_t* Page[PageCount + 1];
-  bool InUse;  // the loop has mapped them
+  bool InUse;      // the loop has mapped them
+  bool Suspended;  // emptied for an input poll, to be mapped again after it
 };
 extern ReadPageTable ReadPages;
 
-// Maps every page for the machine as it stands; the loop does it when it starts and after every
-// input poll (a reset, a loaded state...).
+// Maps every page for the machine as it stands, when the loop starts.
 void MapPages();
 // Maps the ROM pages again, after a write to the controller's registers or to 0xFF50.
 void MapRomPages();
-// MapPages while the pages are in use (after an input poll).
-inline void RemapPages() {
-  if (ReadPages.InUse) MapPages();
-}
+// Around an input poll, which may reset the machine, load a state or open another game: the
+// pages are emptied while it runs (every read through the chain, no pointer into a cartridge
+// that goes away) and mapped afresh after it, for the machine as it then stands.
+void SuspendPages();
+void ResumePages();
 // MapRomPages from the bus, while the pages are in use.
 inline void RomPagesChanged() {
   if (ReadPages.InUse) MapRomPages();

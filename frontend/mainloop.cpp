@@ -269,8 +269,9 @@ namespace {
   if (m.TotalCycles > m.NextInputPoll) [[unlikely]] {
     m.NextInputPoll += InputPollCycles;
     HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
+    SuspendPages();
     PollInput();
-    RemapPages();  // a reset or a loaded state moves the banks
+    ResumePages();
     if (Emulation.QuitRequest == QuitEnded) return false;
     if (Emulation.QuitRequest == QuitNone && HostQuitRequested()) Emulation.QuitRequest = QuitCloseKey;
     CheckBatteryRam();
