@@ -1,7 +1,7 @@
 // The main loop runs the default mode fast: instructions in quiet stretches with nothing but the
-// cycle count after each (core/events.h), and reads through the page table (core/pages.h). It
-// must leave the machine exactly as the plain stepping does: a whole turn after every
-// instruction, every access through the chain of regions. Each program here runs twice through
+// cycle count after each (core/quiet_stretch.h), and reads through the page table
+// (core/pages.h). It must leave the machine exactly as the plain stepping does: a whole turn
+// after every instruction, every access through the chain of regions. Each program here runs twice through
 // the start-up sequence, with the same scripted keys (buttons, turbo, layer toggles, save and
 // load state, reset): once turn by turn (RunTurn, which maps no page) and once through the main
 // loop. At every V-blank the whole machine, the emulated and the host screen, the marks of the
@@ -521,7 +521,7 @@ TEST_F(FastLoopTest, BankSwitchesToTheEndOfTheRom) {
   ExpectSameRuns(AssembleCartridge(BanksProgram(), 0x100000), 500);
 }
 
-// The published mode's loop reads through its own pages.
+// The published mode keeps its loop of full turns, every read through the chain.
 TEST_F(FastLoopTest, PublishedMode) {
   ExpectSameRuns(ReadFile(LUMO_GAME_CARTRIDGE), 300, {"--ACCURATE"});
   ExpectSameRuns(AssembleCartridge(BanksProgram(), 0x100000), 200, {"--ACCURATE"});
