@@ -33,6 +33,7 @@ extern uint8_t NoSpeedLimit;        // 1: the speed limiter is off
 extern uint8_t ScreenshotRequest;   // 1: a screenshot is wanted
 extern uint8_t AutoScreenshot;      // 1: a screenshot every 10 s
 extern double LastScreenshotTime;   // host seconds of the last screenshot (or of switching auto on)
+extern uint8_t FrameEnded;          // 1 from the end of a frame until the main loop takes it (rewind history)
 
 // The after-instruction sequence: TotalCycles += StepCycles, TickTimer, TickLcd.
 void AfterInstruction();
@@ -53,7 +54,8 @@ bool StatLineOf(uint8_t stat);
 // itself never makes a request.
 void SyncStatLine();
 
-// Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank.
+// Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank; sets
+// FrameEnded.
 void EndFrame();
 
 // Sleeps in 1 ms steps until the host clock has caught up with TotalCycles since PaceReference.

@@ -8,6 +8,7 @@
 #include "core/machine.h"
 #include "core/speed.h"
 #include "host/host.h"
+#include "video/blend.h"
 #include "video/message.h"
 #include "video/present.h"
 #include "video/render.h"
@@ -20,6 +21,7 @@ uint8_t NoSpeedLimit = 0;
 uint8_t ScreenshotRequest = 0;
 uint8_t AutoScreenshot = 0;
 double LastScreenshotTime = 0;
+uint8_t FrameEnded = 0;
 
 namespace {
 
@@ -37,16 +39,24 @@ void TakeScreenshotIfDue() {
   OsdMessage = written ? "SCREENSHOT DONE!" : "SCREENSHOT FAILED!";  // a file that is not there is not announced
 }
 
+// The finished frame with the pending notice over it (the main loop expires the notice, not
+// the frame); with BlendFrames, mixed with the frame shown before it.
+void PresentFinishedFrame() {
+  if (BlendFrames) [[unlikely]] MixWithPreviousFrame();
+  if (!OsdMessage.empty())
+    ShowMessage(OsdMessage, true);
+  else
+    PresentFrame();
+  if (BlendFrames) [[unlikely]] RestoreUnmixedFrame();
+  FramesPresented++;
+}
+
 // The fast pace in place of the speed limiter; the frame is shown only when the display is
 // ready for another, and only a shown frame counts as presented.
 void FastFrameEnd() {
   LimitFastSpeed();
   if (!FastFrameDue()) return;
-  if (!OsdMessage.empty())
-    ShowMessage(OsdMessage, true);
-  else
-    PresentFrame();
-  FramesPresented++;
+  PresentFinishedFrame();
 }
 
 // A leading zero below 10; other values as they are.
@@ -61,6 +71,7 @@ std::string TwoDigits(int value) {
 // Screenshots, the blanking and the limiter act only on the frames that are presented. Out of
 // line, so as not to crowd the code run after every instruction.
 [[gnu::noinline]] void EndFrame() {
+  FrameEnded = 1;
   if (SkipCounter == FrameSkip) {
     TakeScreenshotIfDue();
     if (!(Machine.IoRegs[RegLCDC] & LcdcDisplayOn)) ClearLcdBuffer();
@@ -68,11 +79,7 @@ std::string TwoDigits(int value) {
       FastFrameEnd();
     } else {
       LimitSpeed();
-      if (!OsdMessage.empty())
-        ShowMessage(OsdMessage, true);  // the main loop expires the message, not the frame
-      else
-        PresentFrame();
-      FramesPresented++;
+      PresentFinishedFrame();
     }
     SkipCounter = 0;
   }

@@ -72,10 +72,10 @@ T FromBits(uint64_t bits) {
     return T(bits);
 }
 
-bool StateIsAcceptable(const std::vector<uint8_t>& image) {
-  if (image.size() < StateFileSize()) return false;  // also covers files too short for magic and CRC
-  if (std::memcmp(image.data(), StateMagic, StateMagicSize) != 0) return false;
-  const uint8_t* crc = image.data() + StateMagicSize;
+bool StateIsAcceptable(const uint8_t* image, size_t size) {
+  if (size < StateFileSize()) return false;  // also covers files too short for magic and CRC
+  if (std::memcmp(image, StateMagic, StateMagicSize) != 0) return false;
+  const uint8_t* crc = image + StateMagicSize;
   return GetLittleEndian(crc, 4) == RomCrc32;
 }
 
@@ -87,7 +87,11 @@ uint32_t StateFileSize() { return StateFixedSize + StateCartRamSize(); }
 
 std::vector<uint8_t> EncodeState() {
   std::vector<uint8_t> image(StateFileSize());
-  uint8_t* out = image.data();
+  EncodeStateTo(image.data());
+  return image;
+}
+
+void EncodeStateTo(uint8_t* out) {
   std::memcpy(out, StateMagic, StateMagicSize);
   out += StateMagicSize;
   PutLittleEndian(out, RomCrc32, 4);
@@ -100,14 +104,15 @@ std::vector<uint8_t> EncodeState() {
       out += field.size();
     }
   });
-  return image;
 }
 
 // The whole file is checked before the first field is read, so a refused or truncated file
 // never changes the machine, and no read goes past the data.
-bool DecodeState(const std::vector<uint8_t>& image) {
-  if (!StateIsAcceptable(image)) return false;
-  const uint8_t* in = image.data() + StateFieldsOffset;
+bool DecodeState(const std::vector<uint8_t>& image) { return DecodeState(image.data(), image.size()); }
+
+bool DecodeState(const uint8_t* image, size_t size) {
+  if (!StateIsAcceptable(image, size)) return false;
+  const uint8_t* in = image + StateFieldsOffset;
   ForEachStateField([&in](auto&& field) {
     using T = std::remove_cvref_t<decltype(field)>;
     if constexpr (std::is_arithmetic_v<T>) {

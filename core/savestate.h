@@ -22,6 +22,10 @@ void LoadState();
 
 // The file's bytes for the machine as it stands (StateFileSize bytes).
 std::vector<uint8_t> EncodeState();
+// The same bytes written to out, which holds StateFileSize bytes; nothing is allocated.
+void EncodeStateTo(uint8_t* out);
 // Checks magic, CRC and length and then reads every field into the machine; false (machine
 // untouched) when refused. PaceReference is left as the file has it.
 bool DecodeState(const std::vector<uint8_t>& image);
+// The same for size bytes at image.
+bool DecodeState(const uint8_t* image, size_t size);

@@ -18,7 +18,9 @@
 #include "frontend/mainloop.h"
 #include "host/host.h"
 #include "host/number_text.h"
+#include "rewind/rewind.h"
 #include "sound/sound.h"
+#include "video/blend.h"
 #include "video/present.h"
 #include "video/render.h"
 
@@ -37,7 +39,7 @@ namespace {
 enum Option {
   OptionScale, OptionFastScale, OptionSkipFrames, OptionFullScreen, OptionBpp, OptionBootLogo, OptionPalette,
   OptionRomInfos, OptionInput, OptionFnKeys, OptionNoSpeedLimit, OptionNoScreenSaver, OptionShowFps,
-  OptionHiscoresMem, OptionAccurate, OptionNoSound, OptionWindow, NotAnOption,
+  OptionHiscoresMem, OptionAccurate, OptionNoSound, OptionWindow, OptionRewind, OptionBlend, NotAnOption,
 };
 
 struct OptionWord {
@@ -54,7 +56,8 @@ constexpr OptionWord OptionWords[] = {
     {"--NOSPEEDLIMIT", OptionNoSpeedLimit}, {"--NOSCREENSAVER", OptionNoScreenSaver},
     {"--SHOWFPS", OptionShowFps},       {"--HISCORESMEM", OptionHiscoresMem},
     {"--ACCURATE", OptionAccurate},     {"--NOSOUND", OptionNoSound},
-    {"--WINDOW", OptionWindow},
+    {"--WINDOW", OptionWindow},         {"--REWIND", OptionRewind},
+    {"--BLEND", OptionBlend},
 };
 static_assert(std::size(OptionWords) == NotAnOption);
 
@@ -84,6 +87,20 @@ uint8_t NumericValue(const std::string& text) {
   double wrapped = std::fmod(std::round(DecimalPrefix(SkipWhiteSpace(text))), 256.0);
   if (wrapped < 0) wrapped += 256.0;
   return uint8_t(wrapped);
+}
+
+// The seconds of --rewind: the decimal number at the start of the text, read and rounded as
+// above but not wrapped, from 0 to MaxRewindSeconds. A text that does not start with a number
+// is refused, so that a missing or mistyped value never switches rewind off unnoticed.
+bool RewindSecondsValue(const std::string& text, uint32_t& seconds) {
+  std::string_view rest = SkipWhiteSpace(text);
+  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.remove_prefix(1);
+  if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
+  if (rest.empty() || rest[0] < '0' || rest[0] > '9') return false;
+  const double value = std::round(DecimalPrefix(SkipWhiteSpace(text)));
+  if (!(value >= 0 && value <= MaxRewindSeconds)) return false;
+  seconds = uint32_t(value);
+  return true;
 }
 
 }  // namespace
@@ -142,6 +159,8 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
       case OptionAccurate: AccurateMode = 1; break;
       case OptionNoSound: NoSound = 1; break;
       case OptionWindow: WindowMode = 1; break;
+      case OptionRewind: accepted = RewindSecondsValue(argument(++i), Rewind.Seconds); break;
+      case OptionBlend: BlendFrames = 1; break;
       case NotAnOption:
         accepted = RomFileName.empty() && !current.empty();
         if (accepted) RomFileName = current;
@@ -183,6 +202,7 @@ void RunProgram(const std::vector<std::string>& arguments) {
   // with a host whose exit returns, start-up stops right there.
   auto ended = [] { return QuitRequest == QuitEnded; };
   if (!OpenHostScreen(PaletteFileName) || ended()) return;
+  if (BlendFrames) PrepareBlendColors();
   if (RomFileName.empty()) {
     FatalStop(UsageText, 0);
     return;
@@ -198,6 +218,7 @@ void RunProgram(const std::vector<std::string>& arguments) {
   SelectMbcRoutines();
   SelectRenderRoutines();
   ResetMachine();
+  StartRewind();
   // Without output the unit still follows the channels where NR52's channel bits are read back.
   StartSound(NoSound == 0, AccurateMode == 1);
   MuteSoundOffRealSpeed();

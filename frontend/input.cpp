@@ -124,3 +124,12 @@ bool IsBindingActive(const InputBinding& binding) {
   float position = JoyAxes[binding.Joystick][binding.Axis - 1];
   return binding.Direction == 1 ? position > AxisDeadZone : position < -AxisDeadZone;
 }
+
+bool KeyboardKeyBound(uint8_t scanCode) {
+  auto uses = [&](const InputBinding& binding) { return binding.Kind == InputKeyboard && binding.KeyCode == scanCode; };
+  for (const InputBinding& binding : ButtonBindings)
+    if (uses(binding)) return true;
+  for (const InputBinding& binding : FunctionBindings)
+    if (uses(binding)) return true;
+  return false;
+}

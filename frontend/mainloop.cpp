@@ -20,6 +20,7 @@
 #include "frontend/comforts.h"
 #include "frontend/input.h"
 #include "host/host.h"
+#include "rewind/rewind.h"
 #include "sound/sound.h"
 #include "video/message.h"
 #include "video/render.h"
@@ -205,6 +206,17 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
   if (steps != 0) RunQuietHaltSteps(steps);
 }
 
+// At the end of a turn in which a frame ended, with a history kept: the frame goes into it, or
+// the rewind key takes the machine back, and the marks move along as after a loaded state.
+// Out of line, as PollInput.
+[[gnu::noinline]] void FollowRewind() {
+  FrameEnded = 0;
+  const uint64_t before = Machine.TotalCycles;
+  if (!RewindFrameEnd()) return;
+  MoveMarks(before, Machine.TotalCycles);
+  HaltWaited = false;  // the HALT belonged to the later frame
+}
+
 }  // namespace
 
 // Out of line: it runs once in 160,000 cycles, and the turn's own code stays small.
@@ -249,8 +261,9 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 namespace {
 
 // One turn with the given instruction step: the step routine of the mode in use for a single
-// turn, the mode's step expanded in place for the loop.
-template <void (*Step)()>
+// turn, the mode's step expanded in place for the loop. Recording: a rewind history is kept;
+// without one the turn has no trace of it.
+template <void (*Step)(), bool Recording>
 [[gnu::always_inline]] inline bool TurnWith() {
   MachineState& m = Machine;
   HaltWaited = false;
@@ -271,26 +284,41 @@ template <void (*Step)()>
   AgeMessage();
   CheckCloseKey();
   if (QuitRequest != QuitNone) [[unlikely]] return false;
+  if constexpr (Recording) {
+    if (FrameEnded) [[unlikely]] {
+      FollowRewind();
+      if (QuitRequest != QuitNone) return false;
+    }
+  }
   if (HaltWaited && HaltBatching) SkipQuietHaltTurns();
   return true;
 }
 
-template <void (*Step)()>
+template <void (*Step)(), bool Recording>
 void LoopWith() {
-  while (TurnWith<Step>()) {
+  while (TurnWith<Step, Recording>()) {
   }
+}
+
+template <void (*Step)()>
+void LoopChoosingRecording() {
+  if (RewindRecording())
+    LoopWith<Step, true>();
+  else
+    LoopWith<Step, false>();
 }
 
 }  // namespace
 
-bool RunTurn() { return TurnWith<CpuStep>(); }
+bool RunTurn() { return RewindRecording() ? TurnWith<CpuStep, true>() : TurnWith<CpuStep, false>(); }
 
-// The loop is instantiated once per processor mode and chosen here, once.
+// The loop is instantiated once per processor mode and per rewind history kept or not, and
+// chosen here, once.
 void RunMainLoop() {
   if (Processor.Step == CpuStepPublished)
-    LoopWith<StepPublishedInPlace>();
+    LoopChoosingRecording<StepPublishedInPlace>();
   else
-    LoopWith<StepDefaultInPlace>();
+    LoopChoosingRecording<StepDefaultInPlace>();
   if (QuitRequest == QuitEnded) return;
   RunExitSequence();
 }

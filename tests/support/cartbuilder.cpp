@@ -21,8 +21,10 @@
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
+#include "rewind/rewind.h"
 #include "sound/sound.h"
 #include "tools/gbasm/gbasm.h"
+#include "video/blend.h"
 #include "video/message.h"
 #include "video/present.h"
 #include "video/render.h"
@@ -85,6 +87,7 @@ void ResetEmulatorForTest() {
   SpritesOff = 0;
   ResetPresentationState();
   SetDefaultDisplayColors();
+  ResetBlend();
   ResetSpeed();
 }
 
@@ -118,6 +121,7 @@ void ResetSettingsForTest() {
   LastFpsUpdate = 0;
   FpsClockMark = 0;
   ResetComforts();
+  StopRewind();
   CyclesSetBack = 0;
 }
 

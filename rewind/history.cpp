@@ -1,0 +1,168 @@
+// The history: frames taken at the ends of frames, groups begun and dropped, steps back.
+#include <algorithm>
+#include <cstring>
+
+#include "core/lcd.h"
+#include "core/machine.h"
+#include "core/savestate.h"
+#include "rewind/rewind.h"
+#include "video/render.h"
+
+namespace {
+
+constexpr uint32_t PictureSize = LcdWidth * LcdHeight;
+
+size_t GroupBytes(const RewindGroup& group) {
+  return group.Records.capacity() + group.RecordEnds.capacity() * sizeof(uint32_t);
+}
+
+size_t BufferBytes() {
+  const RewindState& r = Rewind;
+  return r.Newest.capacity() + r.Taken.capacity() + r.Plain.capacity() + r.Packed.capacity();
+}
+
+void TakeFrame(uint8_t* frame) {
+  EncodeStateTo(frame);
+  std::memcpy(frame + Rewind.StateSize, LcdBuffer, PictureSize);
+}
+
+// A group that is complete keeps no spare room.
+void CloseGroup(RewindGroup& group) {
+  Rewind.Bytes -= GroupBytes(group);
+  group.Records.shrink_to_fit();
+  group.RecordEnds.shrink_to_fit();
+  Rewind.Bytes += GroupBytes(group);
+}
+
+void DropOldestGroup() {
+  RewindState& r = Rewind;
+  r.Frames -= r.Groups.front().RecordEnds.size();
+  r.Bytes -= GroupBytes(r.Groups.front());
+  r.Groups.pop_front();
+}
+
+// The oldest group goes while the frames after it still cover the depth, or while the
+// history takes more than its limit; the newest group always stays.
+void DropWhatTheLimitsAsk() {
+  RewindState& r = Rewind;
+  while (r.Groups.size() > 1 &&
+         (r.Frames - r.Groups.front().RecordEnds.size() > r.FrameLimit || r.Bytes > r.ByteLimit))
+    DropOldestGroup();
+}
+
+void AppendRecord(RewindGroup& group, const uint8_t* record, size_t size) {
+  RewindState& r = Rewind;
+  r.Bytes -= GroupBytes(group);
+  group.Records.insert(group.Records.end(), record, record + size);
+  group.RecordEnds.push_back(uint32_t(group.Records.size()));
+  r.Bytes += GroupBytes(group);
+  r.Frames++;
+}
+
+// Record k of a group.
+bool UnpackFrom(const RewindGroup& group, size_t k, uint8_t* frame) {
+  const uint32_t begin = k == 0 ? 0 : group.RecordEnds[k - 1];
+  RewindState& r = Rewind;
+  return UnpackRecord(group.Records.data() + begin, group.RecordEnds[k] - begin, frame, r.FrameSize, r.Plain.data());
+}
+
+// Newest becomes the last frame of the newest group: its whole frame, then every difference.
+bool RebuildNewest() {
+  RewindState& r = Rewind;
+  const RewindGroup& group = r.Groups.back();
+  for (size_t k = 0; k < group.RecordEnds.size(); k++)
+    if (!UnpackFrom(group, k, r.Newest.data())) return false;
+  return true;
+}
+
+// One frame fewer; false when a record could not be read.
+bool DropNewestFrame() {
+  RewindState& r = Rewind;
+  RewindGroup& group = r.Groups.back();
+  const size_t last = group.RecordEnds.size() - 1;
+  if (last == 0) {
+    r.Bytes -= GroupBytes(group);
+    r.Groups.pop_back();
+    r.Frames--;
+    return RebuildNewest();
+  }
+  if (!UnpackFrom(group, last, r.Newest.data())) return false;
+  r.Bytes -= GroupBytes(group);
+  group.Records.resize(group.RecordEnds[last - 1]);
+  group.RecordEnds.pop_back();
+  r.Bytes += GroupBytes(group);
+  r.Frames--;
+  return true;
+}
+
+void ClearGroups() {
+  RewindState& r = Rewind;
+  r.Groups.clear();
+  r.Frames = 0;
+  r.Bytes = BufferBytes();
+}
+
+}  // namespace
+
+void SizeHistory() {
+  RewindState& r = Rewind;
+  EmptyHistory();
+  if (r.Seconds == 0) return;
+  r.FrameLimit = (uint64_t(r.Seconds) * CyclesPerSecond + CyclesPerFrame - 1) / CyclesPerFrame;
+  r.ByteLimit = std::max<uint64_t>(r.Seconds * RewindBytesPerSecond, RewindMinimumBytes);
+  r.StateSize = StateFileSize();
+  r.FrameSize = r.StateSize + PictureSize;
+  r.Newest.assign(r.FrameSize, 0);
+  r.Taken.assign(r.FrameSize, 0);
+  r.Plain.assign(MaxDifferenceSize(r.FrameSize), 0);
+  r.Packed.assign(MaxRecordSize(r.FrameSize), 0);
+  ClearGroups();
+}
+
+void RecordFrame() {
+  RewindState& r = Rewind;
+  TakeFrame(r.Taken.data());
+  const bool whole = r.Groups.empty() || r.Groups.back().RecordEnds.size() >= RewindGroupFrames ||
+                     r.Groups.back().Records.size() > r.ByteLimit / RewindGroupShare;
+  size_t size = 0;
+  if (whole) {
+    if (!r.Groups.empty()) CloseGroup(r.Groups.back());
+    r.Groups.emplace_back();
+    r.Groups.back().RecordEnds.reserve(RewindGroupFrames);
+    size = PackWholeFrame(r.Taken.data(), r.FrameSize, r.Packed.data());
+  } else {
+    size = PackDifference(r.Taken.data(), r.Newest.data(), r.FrameSize, r.Plain.data(), r.Packed.data());
+  }
+  AppendRecord(r.Groups.back(), r.Packed.data(), size);
+  r.Newest.swap(r.Taken);
+  DropWhatTheLimitsAsk();
+}
+
+bool StepBack(uint32_t count) {
+  RewindState& r = Rewind;
+  if (r.Frames == 0) return false;
+  for (uint32_t k = 0; k < count && r.Frames > 1; k++) {
+    if (!DropNewestFrame()) {
+      ClearGroups();  // the next frame taken begins a new group
+      return false;
+    }
+  }
+  if (!DecodeState(r.Newest.data(), r.StateSize)) {
+    ClearGroups();
+    return false;
+  }
+  std::memcpy(LcdBuffer, r.Newest.data() + r.StateSize, PictureSize);
+  return true;
+}
+
+// Moved-from containers give their memory back; clearing would keep it.
+void EmptyHistory() {
+  RewindState& r = Rewind;
+  r.Groups = std::deque<RewindGroup>();
+  r.Newest = std::vector<uint8_t>();
+  r.Taken = std::vector<uint8_t>();
+  r.Plain = std::vector<uint8_t>();
+  r.Packed = std::vector<uint8_t>();
+  r.Frames = 0;
+  r.Bytes = 0;
+}
