@@ -23,6 +23,7 @@ namespace {
 constexpr uint32_t CartRamBase = 0xA000;  // index of bank 0's first byte in CartRam
 constexpr uint32_t CartRamCapacity = CartRamArraySize - 1 - CartRamBase;  // 256 banks of 8 KB
 constexpr uint32_t StateFieldsOffset = StateMagicSize + 4;                // after magic and CRC
+constexpr uint32_t NumbersBufferSize = 128;  // numbers gathered between two areas (at most 99 bytes)
 
 // The cartridge RAM bytes a state holds: CartRamSize, kept inside the CartRam area.
 uint32_t StateCartRamSize() { return uint32_t(std::clamp<int64_t>(Cart.CartRamSize, 0, CartRamCapacity)); }
@@ -92,18 +93,36 @@ std::vector<uint8_t> EncodeState() {
 }
 
 void EncodeStateTo(uint8_t* out) {
+  ForEachStatePiece(
+      [](const uint8_t* data, uint32_t size, void* context) {
+        uint8_t*& at = *static_cast<uint8_t**>(context);
+        std::memcpy(at, data, size);
+        at += size;
+      },
+      &out);
+}
+
+void ForEachStatePiece(StatePieceVisitor visit, void* context) {
+  uint8_t numbers[NumbersBufferSize];
+  uint8_t* out = numbers;
+  auto flush = [&] {
+    if (out != numbers) visit(numbers, uint32_t(out - numbers), context);
+    out = numbers;
+  };
   std::memcpy(out, StateMagic, StateMagicSize);
   out += StateMagicSize;
   PutLittleEndian(out, RomCrc32, 4);
-  ForEachStateField([&out](auto&& field) {
+  ForEachStateField([&](auto&& field) {
     using T = std::remove_cvref_t<decltype(field)>;
     if constexpr (std::is_arithmetic_v<T>) {
+      if (out + sizeof(T) > numbers + NumbersBufferSize) flush();
       PutLittleEndian(out, AsBits(field), sizeof(T));
     } else {
-      std::memcpy(out, field.data(), field.size());
-      out += field.size();
+      flush();
+      visit(field.data(), uint32_t(field.size()), context);
     }
   });
+  flush();
 }
 
 // The whole file is checked before the first field is read, so a refused or truncated file

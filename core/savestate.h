@@ -24,6 +24,11 @@ void LoadState();
 std::vector<uint8_t> EncodeState();
 // The same bytes written to out, which holds StateFileSize bytes; nothing is allocated.
 void EncodeStateTo(uint8_t* out);
+// The same bytes handed out in pieces, in file order, without copying the memory areas: visit
+// gets the numbers between two areas (magic and CRC included) gathered in a small buffer, and
+// each area where it lies in the machine. Laid end to end, the pieces are EncodeState's bytes.
+using StatePieceVisitor = void (*)(const uint8_t* data, uint32_t size, void* context);
+void ForEachStatePiece(StatePieceVisitor visit, void* context);
 // Checks magic, CRC and length and then reads every field into the machine; false (machine
 // untouched) when refused. PaceReference is left as the file has it.
 bool DecodeState(const std::vector<uint8_t>& image);

@@ -18,12 +18,29 @@ size_t GroupBytes(const RewindGroup& group) {
 
 size_t BufferBytes() {
   const RewindState& r = Rewind;
-  return r.Newest.capacity() + r.Taken.capacity() + r.Plain.capacity() + r.Packed.capacity();
+  return r.Newest.capacity() + r.Plain.capacity() + r.Packed.capacity();
 }
 
-void TakeFrame(uint8_t* frame) {
-  EncodeStateTo(frame);
-  std::memcpy(frame + Rewind.StateSize, LcdBuffer, PictureSize);
+// Where the runs of the frame being taken have got to.
+struct Taking {
+  uint32_t At;       // frame offset of the next piece
+  uint32_t LastEnd;  // frame offset where the last run ended
+  uint8_t* Out;      // next byte of Plain
+};
+
+void TakePiece(const uint8_t* data, uint32_t size, void* context) {
+  Taking& taking = *static_cast<Taking*>(context);
+  taking.Out = TakeRuns(data, size, taking.At, Rewind.Newest.data(), taking.LastEnd, taking.Out);
+  taking.At += size;
+}
+
+// The machine and the picture become Newest; the runs of their difference from the frame
+// Newest held go to Plain. Returns the runs' length.
+uint32_t TakeFrame() {
+  Taking taking{0, 0, Rewind.Plain.data()};
+  ForEachStatePiece(TakePiece, &taking);
+  TakePiece(LcdBuffer, PictureSize, &taking);
+  return uint32_t(taking.Out - Rewind.Plain.data());
 }
 
 // A group that is complete keeps no spare room.
@@ -113,15 +130,16 @@ void SizeHistory() {
   r.StateSize = StateFileSize();
   r.FrameSize = r.StateSize + PictureSize;
   r.Newest.assign(r.FrameSize, 0);
-  r.Taken.assign(r.FrameSize, 0);
   r.Plain.assign(MaxDifferenceSize(r.FrameSize), 0);
   r.Packed.assign(MaxRecordSize(r.FrameSize), 0);
   ClearGroups();
 }
 
+// The first frame, and the first after the history was emptied, is taken against whatever
+// Newest held: only its whole record counts.
 void RecordFrame() {
   RewindState& r = Rewind;
-  TakeFrame(r.Taken.data());
+  const uint32_t runs = TakeFrame();
   const bool whole = r.Groups.empty() || r.Groups.back().RecordEnds.size() >= RewindGroupFrames ||
                      r.Groups.back().Records.size() > r.ByteLimit / RewindGroupShare;
   size_t size = 0;
@@ -129,12 +147,11 @@ void RecordFrame() {
     if (!r.Groups.empty()) CloseGroup(r.Groups.back());
     r.Groups.emplace_back();
     r.Groups.back().RecordEnds.reserve(RewindGroupFrames);
-    size = PackWholeFrame(r.Taken.data(), r.FrameSize, r.Packed.data());
+    size = PackRecord(RecordWhole, r.Newest.data(), r.FrameSize, r.Packed.data(), r.Packed.size());
   } else {
-    size = PackDifference(r.Taken.data(), r.Newest.data(), r.FrameSize, r.Plain.data(), r.Packed.data());
+    size = PackRecord(RecordDifference, r.Plain.data(), runs, r.Packed.data(), r.Packed.size());
   }
   AppendRecord(r.Groups.back(), r.Packed.data(), size);
-  r.Newest.swap(r.Taken);
   DropWhatTheLimitsAsk();
 }
 
@@ -160,7 +177,6 @@ void EmptyHistory() {
   RewindState& r = Rewind;
   r.Groups = std::deque<RewindGroup>();
   r.Newest = std::vector<uint8_t>();
-  r.Taken = std::vector<uint8_t>();
   r.Plain = std::vector<uint8_t>();
   r.Packed = std::vector<uint8_t>();
   r.Frames = 0;

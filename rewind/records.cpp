@@ -2,14 +2,19 @@
 // decoding.
 #include <lz4.h>
 
+#include <bit>
 #include <cstring>
 
 #include "rewind/rewind.h"
 
 namespace {
 
-constexpr uint32_t CompareBlock = 32;  // bytes compared at a time when looking for changes
-constexpr uint32_t NumberBytes = 5;    // the longest base-128 number of 32 bits
+constexpr uint32_t CompareChunk = 512;  // bytes compared at once when looking for changes
+constexpr uint32_t CompareBlock = 8;    // bytes compared at a time within a chunk that changed: a word
+constexpr uint32_t NumberBytes = 5;     // the longest base-128 number of 32 bits
+constexpr uint32_t MaxPieces = 64;      // pieces of a frame: the state's areas and numbers, the picture
+
+LZ4_stream_t Compressor;
 
 void PutNumber(uint8_t*& out, uint32_t value) {
   while (value >= 0x80) {
@@ -45,50 +50,117 @@ uint32_t GetLength(const uint8_t* in) {
   return value;
 }
 
-// Whether a block of CompareBlock bytes differs, as eight-byte words.
-inline bool BlockDiffers(const uint8_t* a, const uint8_t* b) {
-  uint64_t x[CompareBlock / 8], y[CompareBlock / 8];
-  std::memcpy(x, a, CompareBlock);
-  std::memcpy(y, b, CompareBlock);
-  uint64_t any = 0;
-  for (uint32_t i = 0; i < CompareBlock / 8; i++) any |= x[i] ^ y[i];
-  return any != 0;
+// Eight bytes as a number, the first byte lowest, on any host.
+inline uint64_t Word(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
 }
 
-// The runs of a difference, from frame start; false at the first run that is cut short or
-// reaches past the frame. With apply, each run is XORed into the frame.
+inline void PutWord(uint8_t* bytes, uint64_t word, uint32_t count) {
+  for (uint32_t i = 0; i < count; i++) bytes[i] = uint8_t(word >> (8 * i));
+}
+
+// How a run stores its XORed bytes: whole, or two or four to a byte when every one of them is
+// below 16 or below 4 (a picture's shades, small counts), low bits first.
+enum RunPacking : uint8_t { PackedBytes = 0, PackedNibbles = 1, PackedPairs = 2, PackingCount = 3 };
+constexpr uint8_t PackingBits[PackingCount] = {8, 4, 2};
+constexpr uint64_t BelowFour = 0xFCFCFCFCFCFCFCFCull;     // bits that no byte below 4 has
+constexpr uint64_t BelowSixteen = 0xF0F0F0F0F0F0F0F0ull;  // bits that no byte below 16 has
+
+uint32_t StoredBytes(uint32_t length, RunPacking packing) {
+  const uint32_t perByte = 8 / PackingBits[packing];
+  return uint32_t((uint64_t(length) + perByte - 1) / perByte);
+}
+
+// The XORed byte i of a run as stored.
+inline uint8_t StoredByte(const uint8_t* stored, uint32_t i, RunPacking packing) {
+  const uint8_t bits = PackingBits[packing];
+  const uint32_t perByte = 8 / bits;
+  return uint8_t((stored[i / perByte] >> (bits * (i % perByte))) & ((1u << bits) - 1));
+}
+
+// Eight XORed bytes, packed: each step halves the lanes and puts two values side by side.
+inline uint8_t* PutPacked(uint8_t* out, uint64_t x, RunPacking packing) {
+  switch (packing) {
+    case PackedPairs:
+      x = (x | x >> 6) & 0x000F000F000F000Full;
+      x = (x | x >> 12) & 0x000000FF000000FFull;
+      x = (x | x >> 24) & 0xFFFF;
+      PutWord(out, x, 2);
+      return out + 2;
+    case PackedNibbles:
+      x = (x | x >> 4) & 0x00FF00FF00FF00FFull;
+      x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+      x = (x | x >> 16) & 0xFFFFFFFF;
+      PutWord(out, x, 4);
+      return out + 4;
+    default:
+      PutWord(out, x, 8);
+      return out + 8;
+  }
+}
+
+// One run of a piece's bytes from..to: the unchanged bytes before it, its length and packing,
+// its bytes XORed with earlier's; earlier then takes the piece's bytes. Whole words first,
+// then the bytes of a piece's end.
+uint8_t* PutRun(const uint8_t* piece, uint32_t from, uint32_t to, uint32_t at, uint8_t* earlier, uint32_t& lastEnd,
+                uint8_t* out) {
+  const uint8_t* now = piece + from;
+  uint8_t* before = earlier + at + from;
+  const uint32_t length = to - from;
+  const uint32_t words = length / 8 * 8;
+  uint64_t any = 0;
+  for (uint32_t i = 0; i < words; i += 8) any |= Word(now + i) ^ Word(before + i);
+  for (uint32_t i = words; i < length; i++) any |= uint8_t(now[i] ^ before[i]);
+  const RunPacking packing = !(any & BelowFour) ? PackedPairs : !(any & BelowSixteen) ? PackedNibbles : PackedBytes;
+  PutNumber(out, at + from - lastEnd);
+  PutNumber(out, length << 2 | packing);
+  for (uint32_t i = 0; i < words; i += 8) out = PutPacked(out, Word(now + i) ^ Word(before + i), packing);
+  if (words < length) {
+    const uint8_t bits = PackingBits[packing];
+    const uint32_t tail = StoredBytes(length, packing) - StoredBytes(words, packing);
+    std::memset(out, 0, tail);
+    for (uint32_t i = 0; i < length - words; i++)
+      out[i * bits / 8] |= uint8_t((now[words + i] ^ before[words + i]) << (i * bits % 8));
+    out += tail;
+  }
+  std::memcpy(before, now, length);
+  lastEnd = at + to;
+  return out;
+}
+
+// The runs of a difference, from frame start; false at the first run that is cut short,
+// unknown or reaches past the frame. With apply, each run is XORed into the frame.
 bool WalkRuns(const uint8_t* plain, size_t size, uint8_t* frame, uint32_t frameSize, bool apply) {
   const uint8_t* in = plain;
   const uint8_t* end = plain + size;
   uint64_t at = 0;
   while (in != end) {
-    uint32_t skip = 0, length = 0;
-    if (!GetNumber(in, end, skip) || !GetNumber(in, end, length)) return false;
+    uint32_t skip = 0, code = 0;
+    if (!GetNumber(in, end, skip) || !GetNumber(in, end, code)) return false;
+    const uint32_t length = code >> 2;
+    const RunPacking packing = RunPacking(code & 3);
+    if (packing >= PackingCount || length == 0) return false;
+    const uint32_t stored = StoredBytes(length, packing);
     at += skip;
-    if (length == 0 || length > size_t(end - in) || at + length > frameSize) return false;
+    if (stored > size_t(end - in) || at + length > frameSize) return false;
     if (apply)
-      for (uint32_t i = 0; i < length; i++) frame[at + i] ^= in[i];
-    in += length;
+      for (uint32_t i = 0; i < length; i++) frame[at + i] ^= StoredByte(in, i, packing);
+    in += stored;
     at += length;
   }
   return true;
 }
 
-size_t Compress(RewindRecordKind kind, const uint8_t* plain, uint32_t plainSize, uint8_t* record,
-                size_t recordCapacity) {
-  record[0] = kind;
-  PutLength(record + 1, plainSize);
-  const int packed = LZ4_compress_default(reinterpret_cast<const char*>(plain), reinterpret_cast<char*>(record + RecordHeaderSize),
-                                          int(plainSize), int(recordCapacity - RecordHeaderSize));
-  return RecordHeaderSize + size_t(packed > 0 ? packed : 0);
-}
-
 }  // namespace
 
-// Changed blocks that follow each other make one run, so runs are at least one unchanged
-// block apart: at most one run per two blocks, and a tail.
+// Changed words that follow each other make one run, so runs within a piece are at least one
+// unchanged word apart: at most one run per two words, one more per piece; packing only
+// shortens a run.
 size_t MaxDifferenceSize(uint32_t frameSize) {
-  const size_t runs = frameSize / (2 * CompareBlock) + 2;
+  const size_t runs = frameSize / (2 * CompareBlock) + MaxPieces;
   return frameSize + runs * 2 * NumberBytes;
 }
 
@@ -96,37 +168,42 @@ size_t MaxRecordSize(uint32_t frameSize) {
   return RecordHeaderSize + size_t(LZ4_compressBound(int(MaxDifferenceSize(frameSize))));
 }
 
-size_t PackWholeFrame(const uint8_t* frame, uint32_t frameSize, uint8_t* record) {
-  return Compress(RecordWhole, frame, frameSize, record, MaxRecordSize(frameSize));
+// Most of a frame is as it was: stretches of CompareChunk bytes are compared at once, and only
+// those that differ word by word. Runs end at the end of a piece.
+uint8_t* TakeRuns(const uint8_t* piece, uint32_t size, uint32_t at, uint8_t* earlier, uint32_t& lastEnd, uint8_t* out) {
+  const uint8_t* before = earlier + at;
+  const uint32_t words = size / CompareBlock * CompareBlock;
+  uint32_t runStart = 0;
+  bool inRun = false;
+  auto follow = [&](uint32_t from, bool differs) {
+    if (differs == inRun) return;
+    if (differs)
+      runStart = from;
+    else
+      out = PutRun(piece, runStart, from, at, earlier, lastEnd, out);
+    inRun = differs;
+  };
+  for (uint32_t chunk = 0; chunk < words; chunk += CompareChunk) {
+    const uint32_t chunkEnd = words - chunk < CompareChunk ? words : chunk + CompareChunk;
+    if (!inRun && std::memcmp(piece + chunk, before + chunk, chunkEnd - chunk) == 0) continue;
+    for (uint32_t i = chunk; i < chunkEnd; i += CompareBlock) follow(i, Word(piece + i) != Word(before + i));
+  }
+  if (words < size) follow(words, std::memcmp(piece + words, before + words, size - words) != 0);
+  follow(size, false);
+  return out;
 }
 
-size_t PackDifference(const uint8_t* frame, const uint8_t* earlier, uint32_t frameSize, uint8_t* plain,
-                      uint8_t* record) {
-  uint8_t* out = plain;
-  uint32_t unchanged = 0;  // where the unchanged bytes since the last run begin
-  uint32_t at = 0;
-  while (at < frameSize) {
-    const uint32_t block = frameSize - at < CompareBlock ? frameSize - at : CompareBlock;
-    const bool differs = block == CompareBlock ? BlockDiffers(frame + at, earlier + at)
-                                               : std::memcmp(frame + at, earlier + at, block) != 0;
-    if (!differs) {
-      at += block;
-      continue;
-    }
-    uint32_t runEnd = at + block;
-    while (runEnd < frameSize) {
-      const uint32_t next = frameSize - runEnd < CompareBlock ? frameSize - runEnd : CompareBlock;
-      const bool nextDiffers = next == CompareBlock ? BlockDiffers(frame + runEnd, earlier + runEnd)
-                                                    : std::memcmp(frame + runEnd, earlier + runEnd, next) != 0;
-      if (!nextDiffers) break;
-      runEnd += next;
-    }
-    PutNumber(out, at - unchanged);
-    PutNumber(out, runEnd - at);
-    for (uint32_t i = at; i < runEnd; i++) *out++ = frame[i] ^ earlier[i];
-    unchanged = at = runEnd;
-  }
-  return Compress(RecordDifference, plain, uint32_t(out - plain), record, MaxRecordSize(frameSize));
+// The compressor's state is set up once and only marked empty for each record, which costs
+// nothing like clearing its tables; each record is still a block of its own.
+size_t PackRecord(RewindRecordKind kind, const uint8_t* plain, uint32_t plainSize, uint8_t* record, size_t capacity) {
+  static LZ4_stream_t* stream = LZ4_initStream(&Compressor, sizeof Compressor);
+  LZ4_resetStream_fast(stream);
+  record[0] = kind;
+  PutLength(record + 1, plainSize);
+  const int packed = LZ4_compress_fast_continue(stream, reinterpret_cast<const char*>(plain),
+                                                reinterpret_cast<char*>(record + RecordHeaderSize), int(plainSize),
+                                                int(capacity - RecordHeaderSize), 1);
+  return RecordHeaderSize + size_t(packed > 0 ? packed : 0);
 }
 
 bool UnpackRecord(const uint8_t* record, size_t size, uint8_t* frame, uint32_t frameSize, uint8_t* plain) {

@@ -58,13 +58,12 @@ struct RewindState {
   uint64_t ByteLimit = 0;          // memory the history may take, its buffers included
   uint32_t StateSize = 0;          // bytes of the state part of a frame (StateFileSize)
   uint32_t FrameSize = 0;          // StateSize + the picture's bytes
-  std::vector<uint8_t> Newest;     // the newest frame kept (FrameSize bytes)
-  std::vector<uint8_t> Taken;      // the frame being taken (FrameSize bytes)
+  std::vector<uint8_t> Newest;     // the newest frame kept (FrameSize bytes); frames are taken into it
   std::vector<uint8_t> Plain;      // a record before compression or after decompression
   std::vector<uint8_t> Packed;     // a record compressed
   std::deque<RewindGroup> Groups;  // oldest first
   uint64_t Frames = 0;             // frames held in the groups
-  uint64_t Bytes = 0;              // memory taken: the groups' storage and the four buffers
+  uint64_t Bytes = 0;              // memory taken: the groups' storage and the three buffers
 };
 extern RewindState Rewind;
 
@@ -88,9 +87,10 @@ void EmptyHistory();
 // ---- Records (rewind/records.cpp)
 // A record: its kind (one byte), the length of its plain bytes (four bytes, little-endian),
 // then the plain bytes compressed as one LZ4 block. A whole frame's plain bytes are the frame;
-// a difference's are runs of changed bytes, each the count of unchanged bytes before it and
-// its length (both as base-128 numbers, low seven bits first) and then its bytes XORed with
-// the earlier frame's.
+// a difference's are runs of changed bytes, each the count of unchanged bytes before it, its
+// length times 4 plus its packing (both as base-128 numbers, low seven bits first), and then
+// its bytes XORed with the earlier frame's: whole (packing 0), or, when all of them are small
+// enough, two to a byte (1) or four to a byte (2), low bits first.
 
 enum RewindRecordKind : uint8_t { RecordWhole = 1, RecordDifference = 2 };
 constexpr uint32_t RecordHeaderSize = 5;
@@ -99,12 +99,16 @@ constexpr uint32_t RecordHeaderSize = 5;
 size_t MaxDifferenceSize(uint32_t frameSize);
 // The largest record of a frame of frameSize bytes.
 size_t MaxRecordSize(uint32_t frameSize);
-// Writes the record of the whole frame into record (MaxRecordSize bytes); returns its length.
-size_t PackWholeFrame(const uint8_t* frame, uint32_t frameSize, uint8_t* record);
-// Writes the record of frame's difference from earlier into record (MaxRecordSize bytes),
-// with plain (MaxDifferenceSize bytes) as room for the runs; returns its length.
-size_t PackDifference(const uint8_t* frame, const uint8_t* earlier, uint32_t frameSize, uint8_t* plain,
-                      uint8_t* record);
+// Compares a piece of a frame (size bytes, which lie at offset `at` of the frame) with the same
+// bytes of earlier, a whole frame: every stretch that differs is written to out as a run, and
+// earlier takes the piece's bytes, so that once every piece has been taken, earlier is the
+// frame and out holds the difference. lastEnd is the frame offset where the last run ended
+// (0 before the first piece). Returns the new end of out, which has room for
+// MaxDifferenceSize bytes in all.
+uint8_t* TakeRuns(const uint8_t* piece, uint32_t size, uint32_t at, uint8_t* earlier, uint32_t& lastEnd, uint8_t* out);
+// Compresses plain bytes (a whole frame, or a difference's runs) into a record of that kind, of
+// at most capacity bytes (MaxRecordSize is enough); returns its length.
+size_t PackRecord(RewindRecordKind kind, const uint8_t* plain, uint32_t plainSize, uint8_t* record, size_t capacity);
 // Applies a record to frame: a whole frame replaces it, a difference is XORed into it (so the
 // same difference takes the earlier frame to the later one and back). plain is room for the
 // plain bytes (MaxDifferenceSize bytes). Every length and run is checked before frame is

@@ -349,7 +349,7 @@ TEST_F(RewindTest, ZeroSecondsKeepNothingAndTheKeyDoesNothing) {
   EXPECT_EQ(Counted(forward[119]), uint8_t(Counted(forward[0]) + 119));
   EXPECT_EQ(Rewind.Frames, 0u);
   EXPECT_EQ(Rewind.Bytes, 0u);
-  EXPECT_EQ(Rewind.Newest.capacity() + Rewind.Taken.capacity(), 0u) << "nothing allocated";
+  EXPECT_EQ(Rewind.Newest.capacity() + Rewind.Plain.capacity(), 0u) << "nothing allocated";
 }
 
 // The store of frame 240 is written as the rewind begins; the rewound RAM in memory lacks it,
@@ -379,16 +379,22 @@ TEST(RewindRecordTest, DifferencesGoBothWaysAndDamagedRecordsAreRefused) {
   for (uint32_t i = 0; i < Size; i++) earlier[i] = later[i] = uint8_t(i * 7);
   for (uint32_t i : {0u, 1u, 40u, 500u, 501u, 999u}) later[i] ^= 0x5A;
   std::vector<uint8_t> plain(MaxDifferenceSize(Size)), record(MaxRecordSize(Size));
-  record.resize(PackDifference(later.data(), earlier.data(), Size, plain.data(), record.data()));
-
   std::vector<uint8_t> frame = earlier;
+  uint32_t lastEnd = 0;
+  uint8_t* runsEnd = TakeRuns(later.data(), 500, 0, frame.data(), lastEnd, plain.data());
+  runsEnd = TakeRuns(later.data() + 500, Size - 500, 500, frame.data(), lastEnd, runsEnd);
+  EXPECT_EQ(frame, later) << "taken in two pieces";
+  record.resize(PackRecord(RecordDifference, plain.data(), uint32_t(runsEnd - plain.data()), record.data(),
+                           record.size()));
+
+  frame = earlier;
   ASSERT_TRUE(UnpackRecord(record.data(), record.size(), frame.data(), Size, plain.data()));
   EXPECT_EQ(frame, later);
   ASSERT_TRUE(UnpackRecord(record.data(), record.size(), frame.data(), Size, plain.data()));
   EXPECT_EQ(frame, earlier);
 
   std::vector<uint8_t> whole(MaxRecordSize(Size));
-  whole.resize(PackWholeFrame(later.data(), Size, whole.data()));
+  whole.resize(PackRecord(RecordWhole, later.data(), Size, whole.data(), whole.size()));
   ASSERT_TRUE(UnpackRecord(whole.data(), whole.size(), frame.data(), Size, plain.data()));
   EXPECT_EQ(frame, later);
 
