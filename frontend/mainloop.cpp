@@ -154,13 +154,31 @@ void RunFunction(int slot) {
   }
 }
 
+// A frame that ended goes into the rewind history, when one is kept, or the rewind key takes
+// the machine back to an earlier one; the marks then move along as after a loaded state, and
+// a HALT of the later frame is history. Out of line, as PollInput.
+[[gnu::noinline]] void FollowRewind() {
+  FrameEnded = 0;
+  if (!RewindRecording()) return;
+  const uint64_t before = Machine.TotalCycles;
+  if (!RewindFrameEnd()) return;
+  MoveMarks(before, Machine.TotalCycles);
+  HaltWaited = false;
+}
+
 // Step 6 of a turn: about once per host second, the frames-per-second line. The host clock is
 // read only every FpsClockCycles cycles, not in every turn, so the line comes at most that
 // much emulated time (a millisecond at the console's speed, microseconds when running fast)
 // after the second. The look is also due at once when TotalCycles went back below the mark
 // by more than one interval (a reset, a loaded state, the speed limiter's restart).
+// The same look hands a frame that has ended since to the rewind history, so that the turn
+// itself carries no trace of rewinding: the state is taken between two steps of a turn, at
+// most FpsClockCycles after the frame's end, and put back at the same point, so the turn goes
+// on as it did when the state was taken (the steps left are the host's, and a HALT batch is
+// only a shortcut through turns that run the same without it).
 inline void UpdateFpsLine() {
   if (FpsClockMark - Machine.TotalCycles - 1 < FpsClockCycles) [[likely]] return;
+  if (FrameEnded) [[unlikely]] FollowRewind();
   FpsClockMark = Machine.TotalCycles + FpsClockCycles;
   double now = HostClockSeconds();
   if (now - LastFpsUpdate < 1.0) return;
@@ -204,17 +222,6 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
   cycles = std::min(cycles, toClock < FpsClockCycles ? toClock : 0);
   const uint32_t steps = QuietHaltSteps(cycles);
   if (steps != 0) RunQuietHaltSteps(steps);
-}
-
-// At the end of a turn in which a frame ended, with a history kept: the frame goes into it, or
-// the rewind key takes the machine back, and the marks move along as after a loaded state.
-// Out of line, as PollInput.
-[[gnu::noinline]] void FollowRewind() {
-  FrameEnded = 0;
-  const uint64_t before = Machine.TotalCycles;
-  if (!RewindFrameEnd()) return;
-  MoveMarks(before, Machine.TotalCycles);
-  HaltWaited = false;  // the HALT belonged to the later frame
 }
 
 }  // namespace
@@ -261,9 +268,8 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 namespace {
 
 // One turn with the given instruction step: the step routine of the mode in use for a single
-// turn, the mode's step expanded in place for the loop. Recording: a rewind history is kept;
-// without one the turn has no trace of it.
-template <void (*Step)(), bool Recording>
+// turn, the mode's step expanded in place for the loop.
+template <void (*Step)()>
 [[gnu::always_inline]] inline bool TurnWith() {
   MachineState& m = Machine;
   HaltWaited = false;
@@ -284,41 +290,26 @@ template <void (*Step)(), bool Recording>
   AgeMessage();
   CheckCloseKey();
   if (QuitRequest != QuitNone) [[unlikely]] return false;
-  if constexpr (Recording) {
-    if (FrameEnded) [[unlikely]] {
-      FollowRewind();
-      if (QuitRequest != QuitNone) return false;
-    }
-  }
   if (HaltWaited && HaltBatching) SkipQuietHaltTurns();
   return true;
 }
 
-template <void (*Step)(), bool Recording>
-void LoopWith() {
-  while (TurnWith<Step, Recording>()) {
-  }
-}
-
 template <void (*Step)()>
-void LoopChoosingRecording() {
-  if (RewindRecording())
-    LoopWith<Step, true>();
-  else
-    LoopWith<Step, false>();
+void LoopWith() {
+  while (TurnWith<Step>()) {
+  }
 }
 
 }  // namespace
 
-bool RunTurn() { return RewindRecording() ? TurnWith<CpuStep, true>() : TurnWith<CpuStep, false>(); }
+bool RunTurn() { return TurnWith<CpuStep>(); }
 
-// The loop is instantiated once per processor mode and per rewind history kept or not, and
-// chosen here, once.
+// The loop is instantiated once per processor mode and chosen here, once.
 void RunMainLoop() {
   if (Processor.Step == CpuStepPublished)
-    LoopChoosingRecording<StepPublishedInPlace>();
+    LoopWith<StepPublishedInPlace>();
   else
-    LoopChoosingRecording<StepDefaultInPlace>();
+    LoopWith<StepDefaultInPlace>();
   if (QuitRequest == QuitEnded) return;
   RunExitSequence();
 }

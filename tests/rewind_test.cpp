@@ -13,6 +13,7 @@
 
 #include "cart/battery.h"
 #include "cart/rom.h"
+#include "core/halt_wait.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
@@ -191,11 +192,16 @@ class RewindTest : public ::testing::Test {
     ShownBackwards.clear();
     NoticeAlwaysShown = true;
   }
-  void TearDown() override { ResetFrontEndForTest(); }
+  void TearDown() override {
+    ResetFrontEndForTest();
+    HaltBatching = true;
+  }
 
-  // As at start-up: cartridge, battery file, history.
+  // As at start-up: cartridge, battery file, history. The turns run one by one, without HALT
+  // batches, so that the machine after the turn that hands a frame over is that frame.
   void Start(const std::vector<uint8_t>& image, uint32_t seconds, TestMode mode = Default) {
     InstallCart(image);
+    HaltBatching = false;
     UseMode(mode);
     NoSpeedLimit = 1;
     ASSERT_TRUE(OpenHostScreen(""));
@@ -205,16 +211,18 @@ class RewindTest : public ::testing::Test {
     Headless.OnFrameStart = OnFrameStart;
   }
 
-  // Runs forward until count more frames have ended; the machine after each.
+  // Runs forward until count more frames have ended and been handed to the history; the
+  // machine as it was handed over, after each.
   std::vector<Frame> RunFrames(uint64_t count) {
     std::vector<Frame> taken;
     while (taken.size() < count) {
-      const uint64_t before = Headless.FramesStarted;
+      const uint64_t started = Headless.FramesStarted;
+      const bool waiting = FrameEnded == 1;
       if (!RunTurn()) {
         ADD_FAILURE() << "the loop ended";
         break;
       }
-      if (Headless.FramesStarted == before + 1) taken.push_back(TakeFrame());
+      if ((waiting || Headless.FramesStarted != started) && FrameEnded == 0) taken.push_back(TakeFrame());
     }
     return taken;
   }
@@ -241,7 +249,8 @@ class RewindTest : public ::testing::Test {
 };
 
 // The frame on the screen when the key is seen is not kept: the first frame shown is the one
-// before, and each frame start goes one further back.
+// before, and each frame start goes one further back. Frames are handed over after their end,
+// between two steps of a turn, and the machine stands at that point after a release.
 TEST_F(RewindTest, ForwardThenBackShowsEveryEarlierFrameExactlyAndPlaysOnAsBefore) {
   for (TestMode mode : BothModes) {
     SCOPED_TRACE(ModeName(mode));

@@ -104,9 +104,10 @@ TEST_F(RunnerTest, ScriptPressesAKeyAtItsFrame) {
   EXPECT_EQ(ReadText("late.bin"), "A");
 }
 
-// Every frame the game sends its frame count over the link port. The script holds Backspace
-// from frame 100 while 30 frames are shown backwards: with --rewind the game goes back from
-// frame 99 to frame 70 and plays on from there; without it nothing goes back.
+// Every frame the game sends its frame count over the link port, right after V-blank, before
+// the frame is handed to the history. The script holds Backspace from frame 100 while 30
+// frames are shown backwards: with --rewind, after sending 100 the game goes back to frame 70
+// (shown last, count 70 sent) and plays on from there; without it nothing goes back.
 TEST_F(RunnerTest, TheScriptRewindsOnlyWithTheOption) {
   WriteImageFile("count.gb", AssembleCart(R"(
         ld a, 1
@@ -138,7 +139,7 @@ TEST_F(RunnerTest, TheScriptRewindsOnlyWithTheOption) {
       if (uint8_t(sent[i]) != uint8_t(sent[i - 1] + 1)) jumps.emplace_back(uint8_t(sent[i - 1]), uint8_t(sent[i]));
     if (rewind) {
       ASSERT_EQ(jumps.size(), 1u);
-      EXPECT_EQ(jumps[0], std::make_pair(99, 70));
+      EXPECT_EQ(jumps[0], std::make_pair(100, 71));
     } else {
       EXPECT_TRUE(jumps.empty());
     }
