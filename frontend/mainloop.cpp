@@ -175,9 +175,9 @@ void RunFunction(int slot) {
 // itself carries no trace of rewinding: the state is taken between two steps of a turn, at
 // most FpsClockCycles after the frame's end, and put back at the same point, so the turn goes
 // on as it did when the state was taken (the steps left are the host's, and a HALT batch is
-// only a shortcut through turns that run the same without it).
-inline void UpdateFpsLine() {
-  if (FpsClockMark - Machine.TotalCycles - 1 < FpsClockCycles) [[likely]] return;
+// only a shortcut through turns that run the same without it). Out of line: the turn's own
+// code is the comparison with the mark.
+[[gnu::noinline]] void LookAtTheHost() {
   if (FrameEnded) [[unlikely]] FollowRewind();
   FpsClockMark = Machine.TotalCycles + FpsClockCycles;
   double now = HostClockSeconds();
@@ -185,6 +185,11 @@ inline void UpdateFpsLine() {
   LastFpsUpdate = now;
   if (ShowFps) HostPrintAt(0, 0, std::to_string(FramesPresented) + " FPS");
   FramesPresented = 0;
+}
+
+inline void UpdateFpsLine() {
+  if (FpsClockMark - Machine.TotalCycles - 1 < FpsClockCycles) [[likely]] return;
+  LookAtTheHost();
 }
 
 // Step 7: a notice lives OsdLifeCycles from the first turn that finds it.
