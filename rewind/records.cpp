@@ -196,10 +196,15 @@ uint8_t* TakeRuns(const uint8_t* piece, uint32_t size, uint32_t at, uint8_t* ear
 // The compressor's state is set up once and only marked empty for each record, which costs
 // nothing like clearing its tables; each record is still a block of its own.
 size_t PackRecord(RewindRecordKind kind, const uint8_t* plain, uint32_t plainSize, uint8_t* record, size_t capacity) {
+  PutLength(record + 1, plainSize);
+  if (plainSize < RecordCompressedFrom) {
+    record[0] = uint8_t(kind | RecordStored);
+    std::memcpy(record + RecordHeaderSize, plain, plainSize);
+    return RecordHeaderSize + plainSize;
+  }
   static LZ4_stream_t* stream = LZ4_initStream(&Compressor, sizeof Compressor);
   LZ4_resetStream_fast(stream);
   record[0] = kind;
-  PutLength(record + 1, plainSize);
   const int packed = LZ4_compress_fast_continue(stream, reinterpret_cast<const char*>(plain),
                                                 reinterpret_cast<char*>(record + RecordHeaderSize), int(plainSize),
                                                 int(capacity - RecordHeaderSize), 1);
@@ -208,18 +213,25 @@ size_t PackRecord(RewindRecordKind kind, const uint8_t* plain, uint32_t plainSiz
 
 bool UnpackRecord(const uint8_t* record, size_t size, uint8_t* frame, uint32_t frameSize, uint8_t* plain) {
   if (size < RecordHeaderSize || size - RecordHeaderSize > size_t(INT32_MAX)) return false;
-  const uint8_t kind = record[0];
+  const uint8_t kind = record[0] & uint8_t(~RecordStored);
+  const bool stored = record[0] & RecordStored;
   const uint32_t plainSize = GetLength(record + 1);
   if (kind == RecordWhole ? plainSize != frameSize : kind != RecordDifference || plainSize > MaxDifferenceSize(frameSize))
     return false;
-  const int unpacked = LZ4_decompress_safe(reinterpret_cast<const char*>(record + RecordHeaderSize),
-                                           reinterpret_cast<char*>(plain), int(size - RecordHeaderSize), int(plainSize));
-  if (unpacked < 0 || uint32_t(unpacked) != plainSize) return false;
+  const uint8_t* bytes = record + RecordHeaderSize;
+  if (stored) {
+    if (size - RecordHeaderSize != plainSize) return false;
+  } else {
+    const int unpacked = LZ4_decompress_safe(reinterpret_cast<const char*>(bytes), reinterpret_cast<char*>(plain),
+                                             int(size - RecordHeaderSize), int(plainSize));
+    if (unpacked < 0 || uint32_t(unpacked) != plainSize) return false;
+    bytes = plain;
+  }
   if (kind == RecordWhole) {
-    std::memcpy(frame, plain, frameSize);
+    std::memcpy(frame, bytes, frameSize);
     return true;
   }
-  if (!WalkRuns(plain, plainSize, frame, frameSize, false)) return false;
-  WalkRuns(plain, plainSize, frame, frameSize, true);
+  if (!WalkRuns(bytes, plainSize, frame, frameSize, false)) return false;
+  WalkRuns(bytes, plainSize, frame, frameSize, true);
   return true;
 }

@@ -86,14 +86,19 @@ void EmptyHistory();
 
 // ---- Records (rewind/records.cpp)
 // A record: its kind (one byte), the length of its plain bytes (four bytes, little-endian),
-// then the plain bytes compressed as one LZ4 block. A whole frame's plain bytes are the frame;
+// then the plain bytes compressed as one LZ4 block, or, below RecordCompressedFrom plain
+// bytes, the plain bytes as they are (the kind then has RecordStored set). A whole frame's plain bytes are the frame;
 // a difference's are runs of changed bytes, each the count of unchanged bytes before it, its
 // length times 4 plus its packing (both as base-128 numbers, low seven bits first), and then
 // its bytes XORed with the earlier frame's: whole (packing 0), or, when all of them are small
 // enough, two to a byte (1) or four to a byte (2), low bits first.
 
 enum RewindRecordKind : uint8_t { RecordWhole = 1, RecordDifference = 2 };
+constexpr uint8_t RecordStored = 0x80;            // with a kind: the plain bytes are not compressed
 constexpr uint32_t RecordHeaderSize = 5;
+// Packed runs compress by a tenth or a fifth at a cost of a third of taking a frame, whole
+// frames by twenty to a hundred times: the smaller records are kept as they are.
+constexpr uint32_t RecordCompressedFrom = 2048;
 
 // The largest plain bytes of a difference between two frames of frameSize bytes.
 size_t MaxDifferenceSize(uint32_t frameSize);
@@ -106,8 +111,9 @@ size_t MaxRecordSize(uint32_t frameSize);
 // (0 before the first piece). Returns the new end of out, which has room for
 // MaxDifferenceSize bytes in all.
 uint8_t* TakeRuns(const uint8_t* piece, uint32_t size, uint32_t at, uint8_t* earlier, uint32_t& lastEnd, uint8_t* out);
-// Compresses plain bytes (a whole frame, or a difference's runs) into a record of that kind, of
-// at most capacity bytes (MaxRecordSize is enough); returns its length.
+// Makes plain bytes (a whole frame, or a difference's runs) a record of that kind, compressed
+// from RecordCompressedFrom bytes on, of at most capacity bytes (MaxRecordSize is enough);
+// returns its length.
 size_t PackRecord(RewindRecordKind kind, const uint8_t* plain, uint32_t plainSize, uint8_t* record, size_t capacity);
 // Applies a record to frame: a whole frame replaces it, a difference is XORed into it (so the
 // same difference takes the earlier frame to the later one and back). plain is room for the

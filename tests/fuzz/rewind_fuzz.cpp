@@ -54,7 +54,7 @@ void CheckOneRecord(const std::vector<uint8_t>& record) {
     FUZZ_CHECK(frame == original, "a refused record changed the frame");
     return;
   }
-  if (record[0] != RecordDifference) return;
+  if ((record[0] & ~RecordStored) != RecordDifference) return;
   FUZZ_CHECK(UnpackRecord(record.data(), record.size(), frame.data(), Rewind.FrameSize, Rewind.Plain.data()),
              "a difference accepted once was refused the second time");
   FUZZ_CHECK(frame == original, "a difference applied twice did not give the frame back");
