@@ -16,7 +16,11 @@ constexpr uint32_t MaxPieces = 64;      // pieces of a frame: the state's areas 
 
 LZ4_stream_t Compressor;
 
-void PutNumber(uint8_t*& out, uint32_t value) {
+inline void PutNumber(uint8_t*& out, uint32_t value) {
+  if (value < 0x80) [[likely]] {
+    *out++ = uint8_t(value);
+    return;
+  }
   while (value >= 0x80) {
     *out++ = uint8_t(value | 0x80);
     value >>= 7;
@@ -105,8 +109,8 @@ inline uint8_t* PutPacked(uint8_t* out, uint64_t x, RunPacking packing) {
 // One run of a piece's bytes from..to: the unchanged bytes before it, its length and packing,
 // its bytes XORed with earlier's; earlier then takes the piece's bytes. Whole words first,
 // then the bytes of a piece's end.
-uint8_t* PutRun(const uint8_t* piece, uint32_t from, uint32_t to, uint32_t at, uint8_t* earlier, uint32_t& lastEnd,
-                uint8_t* out) {
+[[gnu::always_inline]] inline uint8_t* PutRun(const uint8_t* piece, uint32_t from, uint32_t to, uint32_t at,
+                                              uint8_t* earlier, uint32_t& lastEnd, uint8_t* out) {
   const uint8_t* now = piece + from;
   uint8_t* before = earlier + at + from;
   const uint32_t length = to - from;
@@ -117,16 +121,20 @@ uint8_t* PutRun(const uint8_t* piece, uint32_t from, uint32_t to, uint32_t at, u
   const RunPacking packing = !(any & BelowFour) ? PackedPairs : !(any & BelowSixteen) ? PackedNibbles : PackedBytes;
   PutNumber(out, at + from - lastEnd);
   PutNumber(out, length << 2 | packing);
-  for (uint32_t i = 0; i < words; i += 8) out = PutPacked(out, Word(now + i) ^ Word(before + i), packing);
+  for (uint32_t i = 0; i < words; i += 8) {
+    out = PutPacked(out, Word(now + i) ^ Word(before + i), packing);
+    std::memcpy(before + i, now + i, 8);
+  }
   if (words < length) {
     const uint8_t bits = PackingBits[packing];
     const uint32_t tail = StoredBytes(length, packing) - StoredBytes(words, packing);
-    std::memset(out, 0, tail);
-    for (uint32_t i = 0; i < length - words; i++)
+    for (uint32_t k = 0; k < tail; k++) out[k] = 0;
+    for (uint32_t i = 0; i < length - words; i++) {
       out[i * bits / 8] |= uint8_t((now[words + i] ^ before[words + i]) << (i * bits % 8));
+      before[words + i] = now[words + i];
+    }
     out += tail;
   }
-  std::memcpy(before, now, length);
   lastEnd = at + to;
   return out;
 }
@@ -186,7 +194,16 @@ uint8_t* TakeRuns(const uint8_t* piece, uint32_t size, uint32_t at, uint8_t* ear
   for (uint32_t chunk = 0; chunk < words; chunk += CompareChunk) {
     const uint32_t chunkEnd = words - chunk < CompareChunk ? words : chunk + CompareChunk;
     if (!inRun && std::memcmp(piece + chunk, before + chunk, chunkEnd - chunk) == 0) continue;
-    for (uint32_t i = chunk; i < chunkEnd; i += CompareBlock) follow(i, Word(piece + i) != Word(before + i));
+    uint32_t i = chunk;
+    // Changes are sparse even in a chunk that has some: two words at a time while none is in a run.
+    for (; i + 2 * CompareBlock <= chunkEnd; i += 2 * CompareBlock) {
+      const uint64_t first = Word(piece + i) ^ Word(before + i);
+      const uint64_t second = Word(piece + i + CompareBlock) ^ Word(before + i + CompareBlock);
+      if (!inRun && (first | second) == 0) continue;
+      follow(i, first != 0);
+      follow(i + CompareBlock, second != 0);
+    }
+    for (; i < chunkEnd; i += CompareBlock) follow(i, Word(piece + i) != Word(before + i));
   }
   if (words < size) follow(words, std::memcmp(piece + words, before + words, size - words) != 0);
   follow(size, false);

@@ -23,7 +23,7 @@ constexpr uint32_t DesktopRewindSeconds = 300;   // the desktop program's depth 
 constexpr uint32_t MaxRewindSeconds = 3600;      // the largest depth --rewind accepts
 constexpr uint64_t RewindBytesPerSecond = (uint64_t(64) << 20) / 300;  // memory limit per second of depth
 constexpr uint64_t RewindMinimumBytes = uint64_t(2) << 20;  // memory limit of short histories
-constexpr uint32_t RewindGroupFrames = 128;      // frames per group: one whole frame, then differences
+constexpr uint32_t RewindGroupFrames = 256;      // frames per group: one whole frame, then differences
 constexpr uint32_t RewindGroupShare = 4;         // a group takes at most 1/4 of the limit; then a new one begins
 extern const char* const RewindNotice;           // "REWIND", drawn in the top right corner while rewinding
 

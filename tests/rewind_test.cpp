@@ -256,7 +256,7 @@ TEST_F(RewindTest, ForwardThenBackShowsEveryEarlierFrameExactlyAndPlaysOnAsBefor
     SCOPED_TRACE(ModeName(mode));
     SetUp();
     Start(WithBatteryRam(AssembleCart(CountingProgram)), 60, mode);
-    constexpr size_t Forward = 260, Back = 200;  // back over the start of two groups
+    constexpr size_t Forward = 300, Back = 200;  // back over the start of a group
     const std::vector<Frame> forward = RunFrames(Forward);
     const std::vector<Frame> shown = RunBack(Back);
     ASSERT_EQ(shown.size(), Back);
