@@ -11,6 +11,7 @@
 MbcReadRoutine MbcRead = MbcNoneRead;
 MbcWriteRoutine MbcWrite = MbcNoneWrite;
 uint16_t FixedRomEnd = RomBankSize;
+uint8_t ShadowMemoryWritten = 1;
 
 // All 32 entries are compared, without an early exit, so that the loop runs in a few wide
 // comparisons.
@@ -86,5 +87,6 @@ void SharedMbcWrite(uint16_t address, uint8_t value) {
     // MBC2 and MBC3 drop writes to the unmapped ranges.
   } else {
     m.ShadowMemory[address] = value;
+    ShadowMemoryWritten = 1;
   }
 }

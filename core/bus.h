@@ -32,6 +32,11 @@ extern uint16_t FixedRomEnd;
 uint8_t SharedMbcRead(uint16_t address);
 void SharedMbcWrite(uint16_t address, uint8_t value);
 
+// 0 or 1: set by every write into ShadowMemory (the bus, a loaded state, the start values),
+// so that the rewind history compares its 64 KB only when they may have changed; the history
+// clears it.
+extern uint8_t ShadowMemoryWritten;
+
 // The read-back of the I/O page (core/io_readback.cpp), the two sides of IoMode.
 constexpr uint32_t IoPageSize = 0x80;   // 0xFF00-0xFF7F
 constexpr uint16_t Nr52Address = 0xFF26;

@@ -4,6 +4,7 @@
 
 #include "cart/mbc.h"
 #include "cart/rom.h"
+#include "core/bus.h"
 #include "core/lcd.h"
 #include "host/host.h"
 #include "sound/sound.h"
@@ -12,6 +13,7 @@ MachineState Machine;
 
 void InitMachineState() {
   std::memset(&Machine, 0, sizeof Machine);
+  ShadowMemoryWritten = 1;
   Machine.Mbc1Model = 1;
   Machine.DividerCountdown = 0xFF;
 }

@@ -10,6 +10,7 @@
 #include "cart/battery.h"
 #include "cart/mbc.h"
 #include "cart/rom.h"
+#include "core/bus.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
@@ -144,6 +145,7 @@ bool DecodeState(const uint8_t* image, size_t size) {
   MbcStateLoaded();
   ForgetWindowProgress();
   SyncStatLine();
+  ShadowMemoryWritten = 1;
   return true;
 }
 

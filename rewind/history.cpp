@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/bus.h"
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/savestate.h"
@@ -26,20 +27,24 @@ struct Taking {
   uint32_t At;       // frame offset of the next piece
   uint32_t LastEnd;  // frame offset where the last run ended
   uint8_t* Out;      // next byte of Plain
+  bool Shadow;       // ShadowMemory may differ from Newest's copy
 };
 
 void TakePiece(const uint8_t* data, uint32_t size, void* context) {
   Taking& taking = *static_cast<Taking*>(context);
-  taking.Out = TakeRuns(data, size, taking.At, Rewind.Newest.data(), taking.LastEnd, taking.Out);
+  if (data != Machine.ShadowMemory || taking.Shadow)
+    taking.Out = TakeRuns(data, size, taking.At, Rewind.Newest.data(), taking.LastEnd, taking.Out);
   taking.At += size;
 }
 
 // The machine and the picture become Newest; the runs of their difference from the frame
-// Newest held go to Plain. Returns the runs' length.
-uint32_t TakeFrame() {
-  Taking taking{0, 0, Rewind.Plain.data()};
+// Newest held go to Plain. Returns the runs' length. Shadow memory, most of a state and
+// rarely written, is compared only after a write into it, and always for a new group.
+uint32_t TakeFrame(bool whole) {
+  Taking taking{0, 0, Rewind.Plain.data(), whole || ShadowMemoryWritten != 0};
   ForEachStatePiece(TakePiece, &taking);
   TakePiece(LcdBuffer, PictureSize, &taking);
+  ShadowMemoryWritten = 0;
   return uint32_t(taking.Out - Rewind.Plain.data());
 }
 
@@ -139,9 +144,9 @@ void SizeHistory() {
 // Newest held: only its whole record counts.
 void RecordFrame() {
   RewindState& r = Rewind;
-  const uint32_t runs = TakeFrame();
   const bool whole = r.Groups.empty() || r.Groups.back().RecordEnds.size() >= RewindGroupFrames ||
                      r.Groups.back().Records.size() > r.ByteLimit / RewindGroupShare;
+  const uint32_t runs = TakeFrame(whole);
   size_t size = 0;
   if (whole) {
     if (!r.Groups.empty()) CloseGroup(r.Groups.back());

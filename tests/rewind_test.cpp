@@ -38,7 +38,8 @@ constexpr uint32_t WorkRamOffset = 99;        // in a state
 constexpr size_t PictureSize = LcdWidth * LcdHeight;
 
 // Every frame: waits for V-blank, counts the frame at 0xC000, scrolls the picture by the count
-// and writes the count into cartridge RAM and the tile map at an address it gives.
+// and writes the count to 0xFF7F (an address without a register) and into cartridge RAM and
+// the tile map at an address it gives.
 const char* const CountingProgram = R"(
         ld a, $0A
         ld ($0000), a           ; RAM enable
@@ -60,6 +61,7 @@ const char* const CountingProgram = R"(
         inc (hl)
         ld a, (hl)
         ldh (SCX), a
+        ldh ($FF7F), a
         ld l, a
         ld h, $A0
         ld (hl), a
