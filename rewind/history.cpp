@@ -12,6 +12,8 @@
 namespace {
 
 constexpr uint32_t PictureSize = LcdWidth * LcdHeight;
+constexpr size_t MinimumGroupRoom = 64 << 10;  // bytes a first group starts with
+constexpr size_t SpareShare = 4;               // a group's spare room: a quarter of its size
 
 size_t GroupBytes(const RewindGroup& group) {
   return group.Records.capacity() + group.RecordEnds.capacity() * sizeof(uint32_t);
@@ -48,12 +50,28 @@ uint32_t TakeFrame(bool whole) {
   return uint32_t(taking.Out - Rewind.Plain.data());
 }
 
-// A group that is complete keeps no spare room.
+// A group that is complete keeps little spare room: more than a quarter of its size goes.
 void CloseGroup(RewindGroup& group) {
+  if (group.Records.capacity() - group.Records.size() <= group.Records.size() / SpareShare) return;
   Rewind.Bytes -= GroupBytes(group);
   group.Records.shrink_to_fit();
-  group.RecordEnds.shrink_to_fit();
   Rewind.Bytes += GroupBytes(group);
+}
+
+// A new group gets room for what the group before took and a quarter more, so that it
+// seldom grows, each growth being a copy and fresh memory to fault in.
+void BeginGroup() {
+  RewindState& r = Rewind;
+  size_t room = MinimumGroupRoom;
+  if (!r.Groups.empty()) {
+    const size_t before = r.Groups.back().Records.size();
+    room = std::max(room, before + before / SpareShare);
+    CloseGroup(r.Groups.back());
+  }
+  r.Groups.emplace_back();
+  r.Groups.back().Records.reserve(std::min<size_t>(room, r.ByteLimit / RewindGroupShare));
+  r.Groups.back().RecordEnds.reserve(RewindGroupFrames);
+  r.Bytes += GroupBytes(r.Groups.back());
 }
 
 void DropOldestGroup() {
@@ -149,9 +167,7 @@ void RecordFrame() {
   const uint32_t runs = TakeFrame(whole);
   size_t size = 0;
   if (whole) {
-    if (!r.Groups.empty()) CloseGroup(r.Groups.back());
-    r.Groups.emplace_back();
-    r.Groups.back().RecordEnds.reserve(RewindGroupFrames);
+    BeginGroup();
     size = PackRecord(RecordWhole, r.Newest.data(), r.FrameSize, r.Packed.data(), r.Packed.size());
   } else {
     size = PackRecord(RecordDifference, r.Plain.data(), runs, r.Packed.data(), r.Packed.size());
