@@ -1,16 +1,17 @@
 // Rewind: the last minutes of play kept frame by frame, and the game run backwards while the
-// rewind key is held. The main loop hands over at the end of every turn in which a frame ended
-// (RewindFrameEnd), and only when a history is kept; the emulated machine sees nothing of it
-// until the key puts an earlier frame back, exactly as it was then.
+// rewind key is held. The main loop hands each finished frame over at its next look at the
+// host clock, between two steps of a turn and still in V-blank (RewindFrameEnd), only when a
+// history is kept; the emulated machine sees nothing of it until the key puts an earlier frame
+// back, exactly as it was at that point.
 //
 // A frame is the machine as a save state holds it, followed by the picture (LcdBuffer). The
 // history is a row of groups: a group begins with a whole frame, and each frame after it is
 // kept as its difference from the frame before (the bytes XORed with the earlier frame's, the
-// unchanged stretches left out). Every record is compressed with LZ4. A step back XORs the
-// newest difference out of the newest frame; a step back over the start of a group rebuilds
-// the last frame of the group before from its whole frame, decoding at most
-// RewindGroupFrames - 1 differences. The oldest group goes first, once the depth is held
-// without it or the memory limit is reached.
+// unchanged stretches left out). Records of RecordCompressedFrom bytes or more are compressed
+// with LZ4. A step back XORs the newest difference out of the newest frame; a step back over
+// the start of a group rebuilds the last frame of the group before from its whole frame,
+// decoding at most RewindGroupFrames - 1 differences. The oldest group goes first, once the
+// depth is held without it or the memory limit is reached.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,7 @@ extern const char* const RewindNotice;           // "REWIND", drawn in the top r
 void StartRewind();
 // Whether a history is kept; the main loop then calls RewindFrameEnd.
 inline bool RewindRecording();
-// At the end of a turn in which a frame ended: adds the frame to the history, or, while the
+// A frame has ended (called between two steps of a turn): adds it to the history, or, while the
 // rewind key is held, runs the game backwards (one frame per console frame, up to the
 // fast-forward factor with the fast-forward key held, sound muted, the notice shown) until it
 // is released or the window is closed. True when the machine now stands at an earlier frame:
@@ -77,7 +78,7 @@ void SizeHistory();
 // limits ask for.
 void RecordFrame();
 // Drops the newest frames, at most count and never the oldest, then puts the newest frame left
-// into the machine (as a loaded state, PaceReference and the function latches included) and
+// into the machine (as a loaded state reads it: PaceReference and the latches as saved) and
 // its picture into LcdBuffer. False, with nothing changed, when the history is empty; a
 // record that cannot be read empties the history and leaves the machine as it was.
 bool StepBack(uint32_t count);
