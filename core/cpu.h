@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Executes one instruction and the after-instruction work (timer, LCD timing), by the rules of
-// the mode in use: Processor.Step.
+// the mode in use: Mode.Step.
 void CpuStep();
 // The same with the default tables and timing, and with the published ones.
 void CpuStepDefault();
@@ -13,7 +13,7 @@ void CpuStepPublished();
 // after-instruction work (EI runs the instruction that follows it with this).
 void ExecutePublished();
 // Set by a HALT that leaves the processor waiting (IME 1); the main loop clears it before each
-// instruction and looks at it after (core/halt_wait.h).
+// instruction and looks at it after (core/halt_batch.h).
 extern bool HaltWaited;
 // Pushes a 16-bit value high byte first through WriteByte, SP wrapping below 0x0000; used by
 // the instructions and by the interrupt dispatch.

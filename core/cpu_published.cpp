@@ -6,10 +6,10 @@
 
 #include "core/cpu.h"
 #include "core/cpu_ops.h"
+#include "core/hooks.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/timer.h"
-#include "video/render.h"
 
 // Taken conditional instructions cost more than the cost grid's not-taken value.
 constexpr uint8_t JrTakenCycles = 12;
@@ -119,46 +119,6 @@ void PopAf() {  // 0xF1 POP AF: bits 0-3 of F read as 0
   Machine.PC += 1;
 }
 
-template <Condition Cc> void JrCcE() {  // JR cc,e
-  if (ConditionHolds<Cc>()) {
-    Machine.PC += uint32_t(2 + int8_t(ReadD8()));
-    Machine.StepCycles = JrTakenCycles;
-  } else {
-    Machine.PC += 2;
-  }
-}
-
-template <Condition Cc> void JpCcA16() {  // JP cc,a16
-  if (ConditionHolds<Cc>()) {
-    Machine.PC = ReadD16();
-    Machine.StepCycles = JpTakenCycles;
-  } else {
-    Machine.PC += 3;
-  }
-}
-
-template <Condition Cc> void CallCcA16() {  // CALL cc,a16: the push comes before the target is read
-  if (ConditionHolds<Cc>()) {
-    const uint32_t pc = Machine.PC;
-    PushWord(uint16_t(pc + 3));
-    Machine.PC = ReadWordAt(pc + 1);
-    Machine.StepCycles = CallTakenCycles;
-  } else {
-    Machine.PC += 3;
-  }
-}
-
-template <Condition Cc> void RetCc() {  // RET cc: the stack guard runs only when taken
-  if (!ConditionHolds<Cc>()) {
-    Machine.PC += 1;
-    return;
-  }
-  uint16_t target;
-  if (!PopWord(target)) return;
-  Machine.PC = target;
-  Machine.StepCycles = RetTakenCycles;
-}
-
 // 0x76 HALT. With IME 1, as by default: the processor waits until the dispatch takes the
 // interrupt. With IME 0 and nothing pending it waits too (Halted, PC on the HALT) and, once an
 // enabled interrupt is pending, goes on after the HALT without a dispatch. With IME 0 and an
@@ -216,7 +176,7 @@ void Stop() {
   if (m.Halted != HaltStopped) {
     m.Halted = HaltStopped;
     WriteDivPublished();
-    ClearLcdBuffer();
+    Hooks.PictureCleared();
   }
   if (AnyButtonHeld()) {
     m.Halted = 0;
@@ -236,43 +196,43 @@ struct HandlerChange {
 };
 
 constexpr HandlerChange BaseChanges[] = {
-    {0x09, AddHlRr<BC>},    // ADD HL,BC
-    {0x19, AddHlRr<DE>},    // ADD HL,DE
-    {0x29, AddHlRr<HL>},    // ADD HL,HL
-    {0x39, AddHlRr<SP>},    // ADD HL,SP
-    {0xE8, AddSpE},         // ADD SP,e
-    {0xF8, LdHlSpE},        // LD HL,SP+e
-    {0x98, SbcAR<B>},       // SBC A,B
-    {0x99, SbcAR<C>},       // SBC A,C
-    {0x9A, SbcAR<D>},       // SBC A,D
-    {0x9B, SbcAR<E>},       // SBC A,E
-    {0x9C, SbcAR<H>},       // SBC A,H
-    {0x9D, SbcAR<L>},       // SBC A,L
-    {0x9E, SbcAHl},         // SBC A,(HL)
-    {0x9F, SbcAR<A>},       // SBC A,A
-    {0xDE, SbcAD8},         // SBC A,d8
-    {0x27, Daa},            // DAA
-    {0xF1, PopAf},          // POP AF
-    {0x20, JrCcE<IfNz>},    // JR NZ,e
-    {0x28, JrCcE<IfZ>},     // JR Z,e
-    {0x30, JrCcE<IfNc>},    // JR NC,e
-    {0x38, JrCcE<IfC>},     // JR C,e
-    {0xC2, JpCcA16<IfNz>},  // JP NZ,a16
-    {0xCA, JpCcA16<IfZ>},   // JP Z,a16
-    {0xD2, JpCcA16<IfNc>},  // JP NC,a16
-    {0xDA, JpCcA16<IfC>},   // JP C,a16
-    {0xC4, CallCcA16<IfNz>},  // CALL NZ,a16
-    {0xCC, CallCcA16<IfZ>},   // CALL Z,a16
-    {0xD4, CallCcA16<IfNc>},  // CALL NC,a16
-    {0xDC, CallCcA16<IfC>},   // CALL C,a16
-    {0xC0, RetCc<IfNz>},    // RET NZ
-    {0xC8, RetCc<IfZ>},     // RET Z
-    {0xD0, RetCc<IfNc>},    // RET NC
-    {0xD8, RetCc<IfC>},     // RET C
-    {0x76, Halt},           // HALT
-    {0xFB, Ei},             // EI
-    {0x10, Stop},           // STOP
-    {0xCB, PrefixCbPublished},  // the CB prefix, into PublishedCbOps
+    {0x09, AddHlRr<BC>},                       // ADD HL,BC
+    {0x19, AddHlRr<DE>},                       // ADD HL,DE
+    {0x29, AddHlRr<HL>},                       // ADD HL,HL
+    {0x39, AddHlRr<SP>},                       // ADD HL,SP
+    {0xE8, AddSpE},                            // ADD SP,e
+    {0xF8, LdHlSpE},                           // LD HL,SP+e
+    {0x98, SbcAR<B>},                          // SBC A,B
+    {0x99, SbcAR<C>},                          // SBC A,C
+    {0x9A, SbcAR<D>},                          // SBC A,D
+    {0x9B, SbcAR<E>},                          // SBC A,E
+    {0x9C, SbcAR<H>},                          // SBC A,H
+    {0x9D, SbcAR<L>},                          // SBC A,L
+    {0x9E, SbcAHl},                            // SBC A,(HL)
+    {0x9F, SbcAR<A>},                          // SBC A,A
+    {0xDE, SbcAD8},                            // SBC A,d8
+    {0x27, Daa},                               // DAA
+    {0xF1, PopAf},                             // POP AF
+    {0x20, JrCcE<IfNz, JrTakenCycles>},        // JR NZ,e
+    {0x28, JrCcE<IfZ, JrTakenCycles>},         // JR Z,e
+    {0x30, JrCcE<IfNc, JrTakenCycles>},        // JR NC,e
+    {0x38, JrCcE<IfC, JrTakenCycles>},         // JR C,e
+    {0xC2, JpCcA16<IfNz, JpTakenCycles>},      // JP NZ,a16
+    {0xCA, JpCcA16<IfZ, JpTakenCycles>},       // JP Z,a16
+    {0xD2, JpCcA16<IfNc, JpTakenCycles>},      // JP NC,a16
+    {0xDA, JpCcA16<IfC, JpTakenCycles>},       // JP C,a16
+    {0xC4, CallCcA16<IfNz, CallTakenCycles>},  // CALL NZ,a16
+    {0xCC, CallCcA16<IfZ, CallTakenCycles>},   // CALL Z,a16
+    {0xD4, CallCcA16<IfNc, CallTakenCycles>},  // CALL NC,a16
+    {0xDC, CallCcA16<IfC, CallTakenCycles>},   // CALL C,a16
+    {0xC0, RetCc<IfNz, RetTakenCycles>},       // RET NZ
+    {0xC8, RetCc<IfZ, RetTakenCycles>},        // RET Z
+    {0xD0, RetCc<IfNc, RetTakenCycles>},       // RET NC
+    {0xD8, RetCc<IfC, RetTakenCycles>},        // RET C
+    {0x76, Halt},                              // HALT
+    {0xFB, Ei},                                // EI
+    {0x10, Stop},                              // STOP
+    {0xCB, PrefixCbPublished},                 // the CB prefix, into PublishedCbOps
 };
 
 constexpr HandlerChange CbChanges[] = {

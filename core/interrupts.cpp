@@ -5,9 +5,10 @@
 #include <bit>
 
 #include "core/cpu.h"
+#include "core/hooks.h"
+#include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "host/host.h"
 
 InputLatches Input;
 
@@ -22,6 +23,8 @@ constexpr uint8_t JoypadDirectionRow = 0x20;
 constexpr uint8_t JoypadButtonRow = 0x10;
 constexpr uint8_t JoypadReleased = 0x0F;     // active low: a held button reads 0
 
+constexpr uint8_t DispatchCycles = 20;  // the published dispatch
+
 // The button shown in P1 bits 3, 2, 1, 0 for each selected row.
 constexpr Button DirectionRowButtons[4] = {ButtonDown, ButtonUp, ButtonLeft, ButtonRight};
 constexpr Button ButtonRowButtons[4] = {ButtonStart, ButtonSelect, ButtonB, ButtonA};
@@ -35,7 +38,7 @@ void SerialStub() {
   const uint8_t sc = io[RegSC];
   if (!(sc & SerialStart)) [[likely]] return;
   if (sc & SerialInternalClock) {
-    HostSerialSent(io[RegSB]);
+    Hooks.SerialSent(io[RegSB]);
     io[RegSB] = SerialNoPartner;
     io[RegIF] |= IntSerial;
   }
@@ -58,14 +61,10 @@ void ComposeJoypad() {
   m.LastJoypadNibble = m.JoypadNibble;
 }
 
-// Takes no emulated time by default and 20 cycles in the published mode (Processor.AfterDispatch).
 // The push goes through WriteByte, so the hiscore guard applies to it; there is no stack guard
-// on a push.
-void TakeInterrupt(uint8_t pendingInterrupts) {
+// on a push. Any Halted other than 1 (a state file may hold one) acts as 0.
+void TakeInterruptDefault(uint8_t pendingInterrupts) {
   MachineState& m = Machine;
-  // A published STOP that waits for a button takes no interrupt; by default any Halted other
-  // than 1 (a state file may hold one) acts as 0. This runs only with a request to take.
-  if (m.Halted == HaltStopped && AccurateMode == 1) return;
   if (m.Halted == 1) {  // the return address is the instruction after the HALT
     m.Halted = 0;
     m.PC++;
@@ -75,5 +74,12 @@ void TakeInterrupt(uint8_t pendingInterrupts) {
   const int bit = std::countr_zero(pendingInterrupts);  // lowest bit: highest priority
   m.PC = InterruptVectors[bit];
   m.IoRegs[RegIF] &= uint8_t(~(1u << bit));
-  Processor.AfterDispatch();
+}
+
+// Two idle machine cycles, the push and the jump.
+void TakeInterruptPublished(uint8_t pendingInterrupts) {
+  if (Machine.Halted == HaltStopped) return;
+  TakeInterruptDefault(pendingInterrupts);
+  Machine.StepCycles = DispatchCycles;
+  AfterInstructionPublished();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/machine.h"
+#include "core/mode.h"
 
 // Interrupt vectors, in the priority order of the IF bits.
 constexpr uint16_t InterruptVectors[5] = {0x0040, 0x0048, 0x0050, 0x0058, 0x0060};
@@ -35,12 +36,15 @@ void SerialStub();
 // Composes the low nibble of P1 from ButtonState and the row the game selected.
 void ComposeJoypad();
 // Services the highest-priority pending interrupt (a bit of IE & IF, with IME 1): pushes PC
-// and jumps to its vector; then Processor.AfterDispatch.
-void TakeInterrupt(uint8_t pendingInterrupts);
+// and jumps to its vector, in no emulated time.
+void TakeInterruptDefault(uint8_t pendingInterrupts);
+// The same in 20 cycles, run out as an instruction of that cost; a STOP that waits for a button
+// takes none.
+void TakeInterruptPublished(uint8_t pendingInterrupts);
 // Services at most one pending, enabled interrupt. The look runs after every instruction, in
-// place; taking one is out of line.
+// place; taking one is out of line (Mode.TakeInterrupt).
 inline void DispatchInterrupt() {
   const uint8_t pendingInterrupts = RegIE() & Machine.IoRegs[RegIF] & InterruptBitsMask;
   if (pendingInterrupts == 0 || Machine.IME != 1) [[likely]] return;
-  TakeInterrupt(pendingInterrupts);
+  Mode.TakeInterrupt(pendingInterrupts);
 }

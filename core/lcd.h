@@ -1,9 +1,8 @@
-// LCD timing and frame pacing: the work after every instruction, LY and the STAT modes,
-// the LCD interrupts, one render per visible line (core/lcd.cpp), and the end of each frame
-// with screenshots and the speed limiter (core/pacing.cpp).
+// LCD timing: the work after every instruction, LY and the STAT modes, the LCD interrupts, a
+// line due for drawing as each visible line enters mode 3 (Hooks.LineDue) and the frame's end at
+// the start of V-blank (Hooks.FrameEnded).
 #pragma once
 #include <cstdint>
-#include <string>
 
 constexpr uint32_t CyclesPerLine = 456;
 constexpr uint32_t CyclesPerFrame = 70224;    // 154 lines
@@ -21,26 +20,12 @@ constexpr uint8_t StatMode2Select = 0x20;
 constexpr uint8_t StatLycSelect = 0x40;
 enum LcdMode : uint8_t { ModeHBlank = 0, ModeVBlank = 1, ModeOamScan = 2, ModeDrawing = 3 };
 
-constexpr double ScreenshotRepeatSeconds = 1.0;  // a requested screenshot waits this long after the last
-constexpr double AutoScreenshotSeconds = 10.0;   // interval of automatic screenshots
-constexpr uint32_t PaceSleepMs = 1;              // step of the speed limiter's sleep
-
-// Frame pacing and screenshot state.
-extern uint8_t FrameSkip;           // 1..10: one frame in FrameSkip is drawn and presented
-extern uint8_t SkipCounter;         // frames since the last presented frame; 1 at start
-extern uint32_t FramesPresented;    // presented frames since the main loop last read it
-extern uint8_t NoSpeedLimit;        // 1: the speed limiter is off
-extern uint8_t ScreenshotRequest;   // 1: a screenshot is wanted
-extern uint8_t AutoScreenshot;      // 1: a screenshot every 10 s
-extern double LastScreenshotTime;   // host seconds of the last screenshot (or of switching auto on)
-extern uint8_t FrameEnded;          // 1 from the end of a frame until the main loop takes it (rewind history)
-
 // The after-instruction sequence: TotalCycles += StepCycles, TickTimer, TickLcd.
 void AfterInstruction();
 // The same with the published timer and LCD status interrupt: TickTimerPublished, TickLcdPublished.
 void AfterInstructionPublished();
 
-// Advances LY, STAT and the LCD interrupts by StepCycles; renders lines; ends frames.
+// Advances LY, STAT and the LCD interrupts by StepCycles; tells of lines due and of frame ends.
 void TickLcd();
 // The same, but the LCD status interrupt is requested once per rising edge of the status line
 // (StatLineOf), the mode-1 source included, instead of per instruction and per mode change.
@@ -53,14 +38,3 @@ bool StatLineOf(uint8_t stat);
 // Sets StatLineHigh from STAT as it stands, after a reset or a loaded state, so that the load
 // itself never makes a request.
 void SyncStatLine();
-
-// Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank; sets
-// FrameEnded.
-void EndFrame();
-
-// Sleeps in 1 ms steps until the host clock has caught up with TotalCycles since PaceReference.
-void LimitSpeed();
-
-// The screenshot file name for the ROM's bare file name at a local date and time.
-std::string ScreenshotFileName(const std::string& romFileName, int year, int month, int day, int hour,
-                               int minute, int second);

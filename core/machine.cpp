@@ -4,16 +4,14 @@
 
 #include "cart/mbc.h"
 #include "cart/rom.h"
-#include "core/bus.h"
+#include "core/hooks.h"
 #include "core/lcd.h"
-#include "host/host.h"
-#include "sound/sound.h"
 
 MachineState Machine;
 
 void InitMachineState() {
   std::memset(&Machine, 0, sizeof Machine);
-  ShadowMemoryWritten = 1;
+  Machine.ShadowMemoryWritten = 1;
   Machine.Mbc1Model = 1;
   Machine.DividerCountdown = 0xFF;
 }
@@ -47,12 +45,13 @@ void ResetMachine() {
   RegIE() = 0;
   m.F = 0xB0, m.A = 0x01;
   m.IME = 0, m.HaltBug = 0, m.Halted = 0, m.TimerAccumulator = 0, m.DividerCountdown = 0xFF;
-  m.PaceReference = HostClockSeconds();
   m.TotalCycles = 0, m.NextInputPoll = 0, m.LastJoypadNibble = 0, m.JoypadNibble = 0;
   m.RamBank = 0, m.Mbc1Model = 1, m.Mbc1HighBits = 0;
   m.RomBank = Cart.MbcKind == Mbc1 ? 1 : 0;
+  std::memset(m.Mmm01Registers, 0, sizeof m.Mmm01Registers);
+  m.Mmm01Mapped = 0, m.Huc1Infrared = 0, m.Rtc.LatchArmed = 0;
   ResetMbcLatches();
   m.LineCycles = 0, m.FrameCycles = 0;
-  SoundRestart();
   SyncStatLine();
+  Hooks.MachineReset();  // PaceReference: the host clock now
 }

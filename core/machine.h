@@ -30,6 +30,11 @@ enum IoReg : uint8_t {
   RegWY = 0x4A, RegWX = 0x4B,
 };
 
+// The sound unit's registers and wave RAM: stored in IoRegs, and heard by the sound unit
+// (Hooks.SoundWritten).
+constexpr uint16_t SoundFirstAddress = 0xFF10;  // NR10
+constexpr uint16_t SoundLastAddress = 0xFF3F;   // last byte of wave RAM
+
 // Interrupt request bits of IF and IE, in priority order.
 constexpr uint8_t IntVBlank = 0x01;
 constexpr uint8_t IntLcdStat = 0x02;
@@ -41,6 +46,22 @@ constexpr uint8_t InterruptBitsMask = 0x1F;
 constexpr uint8_t SerialStart = 0x80;  // SC: a transfer is wanted
 
 constexpr uint8_t HaltStopped = 2;     // Halted: the published STOP waits for a button
+
+// The real-time clock of MBC3 cartridges with a timer (--accurate): its five registers.
+enum RtcRegister : uint8_t { RtcSeconds, RtcMinutes, RtcHours, RtcDayLow, RtcDayHigh, RtcRegisterCount };
+constexpr uint8_t RtcHalt = 0x40;      // RtcDayHigh: the clock stands still
+constexpr uint8_t RtcDayCarry = 0x80;  // RtcDayHigh: the day counter went past 511
+constexpr uint8_t RtcDayBit8 = 0x01;   // RtcDayHigh: bit 8 of the day counter
+
+struct RtcState {
+  uint8_t Running[RtcRegisterCount];  // the counters: S and M 0..63, H 0..31, DL, DH bits 7, 6 and 0
+  uint8_t Latched[RtcRegisterCount];  // the copy the game reads, taken by the latch
+  uint8_t LatchArmed;                 // 0 or 1: the last write to 0x6000-0x7FFF was 0x00
+  uint16_t SubSecond;                 // 0..32767, ticks of the 32,768 Hz crystal towards the next second
+};
+
+// The registers of MMM01, as written: 7 bits each, for 0x0000, 0x2000, 0x4000, 0x6000.
+constexpr uint32_t Mmm01RegisterCount = 4;
 
 struct MachineState {
   // Processor
@@ -61,6 +82,10 @@ struct MachineState {
   uint8_t IoRegs[IoRegsSize];           // byte i is console address 0xFF00 + i
   uint8_t HighRam[HighRamSize];         // byte 127 is IE
   uint8_t ShadowMemory[ShadowMemorySize];  // every address no other area claims
+  uint8_t ShadowMemoryWritten;          // 0 or 1: set by every write into ShadowMemory (the bus, a
+                                        // controller's RAM enable, a loaded state, the start values), so
+                                        // that the rewind history compares its 64 KB only when they may
+                                        // have changed; not saved
 
   // Timer and LCD counters
   uint32_t TimerAccumulator;   // cycles gathered towards the next TIMA increment
@@ -76,6 +101,11 @@ struct MachineState {
   uint8_t RamBank;             // selected RAM bank (MBC3, MBC5)
   uint8_t Mbc1Model;           // 1 or 2
   uint8_t Mbc1HighBits;        // 0..3, last value written to MBC1's 0x4000-0x5FFF
+  // Controllers that run only with --accurate; all 0 otherwise.
+  RtcState Rtc;                // MBC3's clock; kept by the battery, so a reset leaves it alone
+  uint8_t Mmm01Registers[Mmm01RegisterCount];  // 0..0x7F each
+  uint8_t Mmm01Mapped;         // 0 or 1; 0: the last 32 KB of the ROM at 0x0000-0x7FFF, registers all writable
+  uint8_t Huc1Infrared;        // 0 or 1; 1: 0xA000-0xBFFF is HuC1's infrared port
 
   // Other
   uint8_t BootImageMapped;                         // 1: StartupImage overlays 0x0000-0x00FF
@@ -96,6 +126,12 @@ void InitMachineState();
 
 // Puts the machine into the state right after the start-up program (or before it, when mapped).
 void ResetMachine();
+
+// Every store into ShadowMemory goes through here, so that ShadowMemoryWritten tells of it.
+inline void StoreShadowByte(uint16_t address, uint8_t value) {
+  Machine.ShadowMemory[address] = value;
+  Machine.ShadowMemoryWritten = 1;
+}
 
 // IE lives in the last byte of high RAM.
 inline uint8_t& RegIE() { return Machine.HighRam[HighRamSize - 1]; }

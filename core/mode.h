@@ -1,41 +1,42 @@
-// The machine's behaviour mode: the default rules, or the published console behaviour where it
-// differs (--accurate). Chosen once at start-up by SelectMachineMode, which puts the mode's
-// records in place: the processor's tables and step routine, and the I/O page's read-back and
-// timer writes. Nothing run per instruction asks which mode is in use.
+// The machine's two behaviours: the default rules, and the published console's where they differ
+// (--accurate). Everything that differs is one record of tables and routines, put in place once
+// by SelectMode (frontend/console.h) before the first instruction; nothing run per instruction,
+// and nothing else, asks which mode is in use.
 #pragma once
 #include <cstdint>
 
-extern uint8_t AccurateMode;  // 0 or 1; 1 with --accurate
+enum class MachineMode : uint8_t { Default = 0, Published = 1 };
 
 // One instruction handler: reads its operands, does its work, advances or loads PC.
 using OpHandler = void (*)();
+// One layer of one line of the picture (0..143; other numbers draw nothing).
+using LineRoutine = void (*)(uint8_t line);
+// A controller kind's routines (cart/mbc.h).
+struct MbcRoutines;
 
-// The instruction tables and costs of one processor mode, and the routines built on them.
-struct ProcessorMode {
-  const OpHandler* Base;          // 256 handlers, one per opcode
-  const OpHandler* Prefixed;      // 256 handlers after 0xCB
-  const uint8_t* BaseCycles;      // 16 x 16 grid; a conditional instruction's cost when not taken
-  const uint8_t* PrefixedCycles;  // 16 x 16 grid
-  void (*Step)();                 // one instruction with its after-instruction work
-  void (*AfterDispatch)();        // the emulated time an interrupt dispatch takes
-  // The timer's part of a batch of quiet HALT steps (core/halt_wait.h).
+struct ModeRecord {
+  // The processor and the main loop, each with the mode's instruction step expanded in place.
+  void (*Step)();  // one instruction with its after-instruction work (CpuStep)
+  bool (*Turn)();  // one turn of the main loop (RunTurn)
+  void (*Loop)();  // turns until a quit request (RunMainLoop)
+  void (*TakeInterrupt)(uint8_t pendingInterrupts);  // the dispatch of the highest-priority request
+  // The timer's part of a batch of quiet HALT steps (core/halt_batch.h).
   uint64_t (*QuietTimerCycles)();           // cycles the timer may run with nothing but counting
   void (*RunTimerCycles)(uint32_t cycles);  // DIV and TIMA advanced by that many cycles at once
-};
-
-// What reads of the I/O page (0xFF00-0xFF7F) give, and what writes to DIV and TAC do.
-struct IoMode {
-  const uint8_t* ReadMask;          // 128 bytes: the bits forced to 1 when 0xFF00 + index is read
+  // The I/O page: what reads of 0xFF00-0xFF7F give, and what writes to DIV and TAC do.
+  const uint8_t* IoReadMask;        // 128 bytes: the bits forced to 1 when 0xFF00 + index is read
   uint8_t (*ReadNr52)();            // NR52 (0xFF26) as read
   void (*WriteDiv)();               // any write to DIV (0xFF04)
   void (*WriteTac)(uint8_t value);  // a write to TAC (0xFF07)
+  // The cartridge: its type read from the header into Cart (the header's offset in the ROM
+  // back), and the controllers' routines, indexed by MbcKind (0..8).
+  uint32_t (*DecodeCartType)();
+  const MbcRoutines* Controllers;
+  // The renderer's three layers of a line, called in this order.
+  LineRoutine BackgroundLine, WindowLine, SpriteLine;
+  // Whether the sound unit, without an output, still follows the channels (NR52 reads them back).
+  bool FollowChannels;
 };
 
-extern const ProcessorMode DefaultProcessor;  // the default rules
-extern const ProcessorMode PublishedProcessor;  // the published console behaviour
-extern ProcessorMode Processor;                 // the one in use; DefaultProcessor at program start
-extern IoMode IoRules;                          // the one in use; the default rules at program start
-
-// Puts the records of AccurateMode in place. Run after the command line is read and before the
-// first instruction.
-void SelectMachineMode();
+// The record in use: the default one at program start, then the one SelectMode chose.
+extern ModeRecord Mode;

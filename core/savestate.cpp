@@ -7,17 +7,12 @@
 #include <span>
 #include <type_traits>
 
-#include "cart/battery.h"
 #include "cart/mbc.h"
 #include "cart/rom.h"
-#include "core/bus.h"
+#include "core/hooks.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "host/host.h"
-#include "sound/sound.h"
-#include "video/message.h"
-#include "video/render.h"
 
 namespace {
 
@@ -74,35 +69,50 @@ T FromBits(uint64_t bits) {
     return T(bits);
 }
 
+// The blocks after the layout, up to the first one that runs past the end of the image.
+void ReadBlocks(const uint8_t* image, size_t size) {
+  size_t at = StateFileSize();
+  while (size - at >= StateBlockHeaderSize) {
+    const uint8_t* header = image + at;
+    const uint8_t* lengthBytes = header + 4;
+    const uint64_t length = GetLittleEndian(lengthBytes, 4);
+    at += StateBlockHeaderSize;
+    if (length > size - at) return;
+    if (std::memcmp(header, StateControllerTag, 4) == 0) DecodeControllerExtras(image + at, length);
+    at += length;
+  }
+}
+
 bool StateIsAcceptable(const uint8_t* image, size_t size) {
   if (size < StateFileSize()) return false;  // also covers files too short for magic and CRC
   if (std::memcmp(image, StateMagic, StateMagicSize) != 0) return false;
   const uint8_t* crc = image + StateMagicSize;
-  return GetLittleEndian(crc, 4) == RomCrc32;
+  return GetLittleEndian(crc, 4) == Cart.RomCrc32;
 }
 
 }  // namespace
 
-std::string StateFileName() { return PerGameFileName(".sav"); }
-
 uint32_t StateFileSize() { return StateFixedSize + StateCartRamSize(); }
 
+uint32_t EncodedStateSize() {
+  const size_t extras = EncodeControllerExtras().size();
+  return StateFileSize() + (extras == 0 ? 0 : StateBlockHeaderSize + uint32_t(extras));
+}
+
 std::vector<uint8_t> EncodeState() {
-  std::vector<uint8_t> image(StateFileSize());
-  EncodeStateTo(image.data());
+  std::vector<uint8_t> image;
+  image.reserve(StateFileSize() + StateBlocksLimit);  // the layout and the blocks a reader takes
+  ForEachStatePiece(
+      [](const uint8_t* data, uint32_t size, void* context) {
+        std::vector<uint8_t>& image = *static_cast<std::vector<uint8_t>*>(context);
+        image.insert(image.end(), data, data + size);
+      },
+      &image);
   return image;
 }
 
-void EncodeStateTo(uint8_t* out) {
-  ForEachStatePiece(
-      [](const uint8_t* data, uint32_t size, void* context) {
-        uint8_t*& at = *static_cast<uint8_t**>(context);
-        std::memcpy(at, data, size);
-        at += size;
-      },
-      &out);
-}
-
+// The controller's block, when there is one, is its header gathered with the numbers before
+// it, then its bytes.
 void ForEachStatePiece(StatePieceVisitor visit, void* context) {
   uint8_t numbers[NumbersBufferSize];
   uint8_t* out = numbers;
@@ -112,7 +122,7 @@ void ForEachStatePiece(StatePieceVisitor visit, void* context) {
   };
   std::memcpy(out, StateMagic, StateMagicSize);
   out += StateMagicSize;
-  PutLittleEndian(out, RomCrc32, 4);
+  PutLittleEndian(out, Cart.RomCrc32, 4);
   ForEachStateField([&](auto&& field) {
     using T = std::remove_cvref_t<decltype(field)>;
     if constexpr (std::is_arithmetic_v<T>) {
@@ -123,6 +133,15 @@ void ForEachStatePiece(StatePieceVisitor visit, void* context) {
       visit(field.data(), uint32_t(field.size()), context);
     }
   });
+  const std::vector<uint8_t> extras = EncodeControllerExtras();
+  if (!extras.empty()) {
+    if (out + StateBlockHeaderSize > numbers + NumbersBufferSize) flush();
+    std::memcpy(out, StateControllerTag, 4);
+    out += 4;
+    PutLittleEndian(out, extras.size(), 4);
+    flush();
+    visit(extras.data(), uint32_t(extras.size()), context);
+  }
   flush();
 }
 
@@ -142,45 +161,10 @@ bool DecodeState(const uint8_t* image, size_t size) {
       in += field.size();
     }
   });
+  ReadBlocks(image, size);
   MbcStateLoaded();
-  ForgetWindowProgress();
   SyncStatLine();
-  ShadowMemoryWritten = 1;
+  Machine.ShadowMemoryWritten = 1;
+  Hooks.StateLoaded();
   return true;
-}
-
-// Failures to create the directory or write the file are not reported; an earlier state file
-// stays whole when the new one cannot be written.
-void SaveState() {
-  const std::string directory = BatteryDirectory();
-  if (!HostDirectoryExists(directory)) HostCreateDirectory(directory);
-  const std::vector<uint8_t> image = EncodeState();
-  // A save that did not reach the disk says so: the player must not rely on it.
-  const bool saved = HostWriteFileAtomic(StateFileName(), image.data(), image.size());
-  OsdMessage = saved ? "GAME SAVED" : "SAVING GAME STATE FAILED!";
-}
-
-// A load without an earlier save leaves an empty state file behind (when the directory
-// exists), which the next save replaces. The loaded PaceReference is replaced so that the
-// speed limiter continues from now instead of catching up on the time since the save.
-// The function keys' release latches in the file are those of the keys held at the time of
-// the save: restored, a latch of 1 would run that key's action at the next poll (a state saved
-// while the load key was held would load itself again at every poll, one saved while the quit
-// key was held would end the program). They are read but not kept: the latches stay as the
-// keys held now have set them.
-void LoadState() {
-  const std::string fileName = StateFileName();
-  if (!HostFileExists(fileName) && HostDirectoryExists(BatteryDirectory())) HostTouchFile(fileName);
-  std::vector<uint8_t> image;
-  uint8_t heldLatches[FunctionLatchCount];
-  std::memcpy(heldLatches, Input.FunctionLatch, sizeof heldLatches);
-  if (!HostReadFile(fileName, image, StateFileSize()) || !DecodeState(image)) {
-    OsdMessage = "LOADING GAME STATE FAILED!";
-    return;
-  }
-  std::memcpy(Input.FunctionLatch, heldLatches, sizeof heldLatches);
-  Machine.PaceReference = HostClockSeconds() - double(Machine.TotalCycles) / CyclesPerSecond;
-  CartRamStored = 1;  // the state brought its own cartridge RAM
-  SoundRestart();
-  OsdMessage = "GAME LOADED";
 }

@@ -1,4 +1,4 @@
-// Save states: the whole machine in one file per cartridge.
+// Save states: the whole machine as the bytes of one file (the file itself: frontend/state_file.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,27 +10,31 @@ constexpr uint32_t StateFixedSize = 82392;            // file size without cartr
 constexpr uint32_t StateMinimumSize = 65535;          // shorter files are refused
 constexpr uint32_t StateCartRamOffset = 8419;         // where the cartridge RAM bytes begin
 
-// BatteryDirectory + the CRC-32 as eight hex digits + ".sav".
-std::string StateFileName();
-// StateFixedSize + the cartridge RAM bytes of this cartridge.
-uint32_t StateFileSize();
-// Writes the state file (atomically) and sets OsdMessage to "GAME SAVED".
-void SaveState();
-// Reads the state file into the machine, or refuses it with "LOADING GAME STATE FAILED!". The
-// function keys' latches keep their values: the keys held now own them, not the file.
-void LoadState();
+// After the layout's last field a file may carry blocks: a 4-character tag, a 32-bit
+// little-endian length, then that many bytes. A reader of the layout alone stops before them;
+// blocks with other tags are passed over. A cartridge whose controller keeps more than the
+// layout holds (cart/mbc.h: a clock, MMM01, HuC1) saves one block tagged StateControllerTag.
+constexpr char StateControllerTag[5] = "CTRL";
+constexpr uint32_t StateBlockHeaderSize = 8;
+constexpr uint32_t StateBlocksLimit = 4096;           // bytes read past the layout
 
-// The file's bytes for the machine as it stands (StateFileSize bytes).
+// StateFixedSize + the cartridge RAM bytes of this cartridge: the layout, without blocks.
+uint32_t StateFileSize();
+
+// The file's bytes for the machine as it stands (StateFileSize bytes, and the controller's block).
 std::vector<uint8_t> EncodeState();
-// The same bytes written to out, which holds StateFileSize bytes; nothing is allocated.
-void EncodeStateTo(uint8_t* out);
 // The same bytes handed out in pieces, in file order, without copying the memory areas: visit
-// gets the numbers between two areas (magic and CRC included) gathered in a small buffer, and
-// each area where it lies in the machine. Laid end to end, the pieces are EncodeState's bytes.
+// gets the numbers between two areas (magic and CRC included, and a block's header) gathered in
+// a small buffer, and each area where it lies in the machine. Laid end to end, the pieces are
+// EncodeState's bytes.
 using StatePieceVisitor = void (*)(const uint8_t* data, uint32_t size, void* context);
 void ForEachStatePiece(StatePieceVisitor visit, void* context);
-// Checks magic, CRC and length and then reads every field into the machine; false (machine
-// untouched) when refused. PaceReference is left as the file has it.
+// The length of EncodeState's bytes for this cartridge: StateFileSize and the controller's
+// block, whose length the cartridge sets.
+uint32_t EncodedStateSize();
+// Checks magic, CRC and length and then reads every field (and the blocks it knows) into the
+// machine, then tells Hooks.StateLoaded; false (machine untouched) when refused. PaceReference
+// is left as the file has it.
 bool DecodeState(const std::vector<uint8_t>& image);
 // The same for size bytes at image.
 bool DecodeState(const uint8_t* image, size_t size);

@@ -34,7 +34,7 @@ struct HeadlessHostState {
   double ClockSeconds = 1000.0;   // the test clock; sleeps advance it
   uint64_t SleptMs = 0;           // total of all sleeps
   uint32_t SleepCalls = 0;
-  int DateTime[6] = {2008, 3, 7, 9, 5, 2};  // year, month, day, hour, minute, second
+  int DateTime[6] = {2008, 3, 7, 9, 5, 2};  // year, month, day, hour, minute, second; also the UNIX time, as UTC
 
   // Observers
   uint64_t FramesStarted = 0;             // V-blank starts seen, and frames shown while rewinding
@@ -56,7 +56,7 @@ struct HeadlessHostState {
   bool RecordSound = false;               // HostOpenSound gives a recorder (otherwise no output)
   bool SoundIsDevice = false;             // with RecordSound: a real-time device instead of a recorder
   uint32_t SoundQueued = 0;               // what HostSoundQueued reports
-  uint32_t SoundDrops = 0;                // HostDropSound calls
+  int64_t SoundShifted = 0;               // sum of the HostShiftSound shifts (which also move SoundQueued)
   std::vector<int16_t> SoundSamples;      // every frame queued, left and right, unless OnSound is set
   void (*OnSound)(const int16_t* samples, uint32_t frames) = nullptr;  // takes the frames instead
 

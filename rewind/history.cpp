@@ -32,8 +32,11 @@ struct Taking {
   bool Shadow;       // ShadowMemory may differ from Newest's copy
 };
 
+// A piece that would reach past the frame (a state whose length changed, which no cartridge's
+// does) is left out rather than written past Newest.
 void TakePiece(const uint8_t* data, uint32_t size, void* context) {
   Taking& taking = *static_cast<Taking*>(context);
+  if (size > Rewind.FrameSize - taking.At) return;
   if (data != Machine.ShadowMemory || taking.Shadow)
     taking.Out = TakeRuns(data, size, taking.At, Rewind.Newest.data(), taking.LastEnd, taking.Out);
   taking.At += size;
@@ -43,10 +46,10 @@ void TakePiece(const uint8_t* data, uint32_t size, void* context) {
 // Newest held go to Plain. Returns the runs' length. Shadow memory, most of a state and
 // rarely written, is compared only after a write into it, and always for a new group.
 uint32_t TakeFrame(bool whole) {
-  Taking taking{0, 0, Rewind.Plain.data(), whole || ShadowMemoryWritten != 0};
+  Taking taking{0, 0, Rewind.Plain.data(), whole || Machine.ShadowMemoryWritten != 0};
   ForEachStatePiece(TakePiece, &taking);
-  TakePiece(LcdBuffer, PictureSize, &taking);
-  ShadowMemoryWritten = 0;
+  TakePiece(Picture.LcdBuffer, PictureSize, &taking);
+  Machine.ShadowMemoryWritten = 0;
   return uint32_t(taking.Out - Rewind.Plain.data());
 }
 
@@ -150,7 +153,7 @@ void SizeHistory() {
   if (r.Seconds == 0) return;
   r.FrameLimit = (uint64_t(r.Seconds) * CyclesPerSecond + CyclesPerFrame - 1) / CyclesPerFrame;
   r.ByteLimit = std::max<uint64_t>(r.Seconds * RewindBytesPerSecond, RewindMinimumBytes);
-  r.StateSize = StateFileSize();
+  r.StateSize = EncodedStateSize();
   r.FrameSize = r.StateSize + PictureSize;
   r.Newest.assign(r.FrameSize, 0);
   r.Plain.assign(MaxDifferenceSize(r.FrameSize), 0);
@@ -189,7 +192,7 @@ bool StepBack(uint32_t count) {
     ClearGroups();
     return false;
   }
-  std::memcpy(LcdBuffer, r.Newest.data() + r.StateSize, PictureSize);
+  std::memcpy(Picture.LcdBuffer, r.Newest.data() + r.StateSize, PictureSize);
   return true;
 }
 

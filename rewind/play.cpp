@@ -6,10 +6,11 @@
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/speed.h"
-#include "core/stop.h"
-#include "frontend/comforts.h"
+#include "core/quit.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
+#include "frontend/pause_window.h"
+#include "frontend/speed.h"
 #include "host/host.h"
 #include "rewind/rewind.h"
 #include "sound/sound.h"
@@ -29,15 +30,15 @@ constexpr double PaceRestartSeconds = 0.25;  // the backward pace starts afresh 
 bool RewindKeyHeld() { return Rewind.KeyFree && HostKeyHeld(RewindScanCode); }
 
 // The frame the machine stands at, with the notice in the corner (mixed with the frame shown
-// before it under --blend); LcdBuffer keeps the picture alone.
+// before it under --blend); Picture.LcdBuffer keeps the picture alone.
 void ShowRewoundFrame() {
   static uint8_t picture[LcdWidth * LcdHeight];
-  std::memcpy(picture, LcdBuffer, sizeof picture);
-  if (BlendFrames) MixWithPreviousFrame();
+  std::memcpy(picture, Picture.LcdBuffer, sizeof picture);
+  if (Blend.On) MixWithPreviousFrame();
   DrawCornerNotice(RewindNotice);
   PresentFrame();
-  std::memcpy(LcdBuffer, picture, sizeof picture);
-  FramesPresented++;
+  std::memcpy(Picture.LcdBuffer, picture, sizeof picture);
+  Frames.FramesPresented++;
 }
 
 // Sleeps in the speed limiter's steps until the next frame is due, one console frame after
@@ -65,8 +66,8 @@ bool RunBackwards() {
     ShowRewoundFrame();
     WaitForNextFrame(due);
     HostFrameStarted();
-    if (QuitRequest == QuitNone && HostQuitRequested()) QuitRequest = QuitCloseKey;
-    if (QuitRequest != QuitNone || !RewindKeyHeld()) break;
+    if (Emulation.QuitRequest == QuitNone && HostQuitRequested()) Emulation.QuitRequest = QuitCloseKey;
+    if (Emulation.QuitRequest != QuitNone || !RewindKeyHeld()) break;
     steps = HostKeyHeld(FastForwardScanCode) ? uint32_t(FastForwardFactor) : 1;
   }
   std::memcpy(Input.FunctionLatch, heldLatches, sizeof heldLatches);
@@ -89,10 +90,4 @@ bool RewindFrameEnd() {
   if (RewindKeyHeld() && Rewind.Frames != 0) return RunBackwards();
   RecordFrame();
   return false;
-}
-
-void StopRewind() {
-  EmptyHistory();
-  Rewind.Seconds = 0;
-  Rewind.KeyFree = false;
 }

@@ -2,9 +2,11 @@
 // rewind key is held. The main loop hands each finished frame over at its next look at the
 // host clock, between two steps of a turn and still in V-blank (RewindFrameEnd), only when a
 // history is kept; the emulated machine sees nothing of it until the key puts an earlier frame
-// back, exactly as it was at that point.
+// back, exactly as it was at that point (a cartridge clock, as after a loaded state, counts on
+// by the host's time since).
 //
-// A frame is the machine as a save state holds it, followed by the picture (LcdBuffer). The
+// A frame is the machine as a save state holds it, the controller's block included, followed
+// by the picture (Picture.LcdBuffer). The
 // history is a row of groups: a group begins with a whole frame, and each frame after it is
 // kept as its difference from the frame before (the bytes XORed with the earlier frame's, the
 // unchanged stretches left out). Records of RecordCompressedFrom bytes or more are compressed
@@ -41,8 +43,6 @@ inline bool RewindRecording();
 // is released or the window is closed. True when the machine now stands at an earlier frame:
 // the caller moves its own marks along with TotalCycles.
 bool RewindFrameEnd();
-// Forgets the history, frees its memory and switches it off (tests).
-void StopRewind();
 
 // ---- State
 
@@ -57,7 +57,7 @@ struct RewindState {
   bool KeyFree = false;            // no binding uses the rewind key
   uint64_t FrameLimit = 0;         // frames that cover Seconds of play
   uint64_t ByteLimit = 0;          // memory the history may take, its buffers included
-  uint32_t StateSize = 0;          // bytes of the state part of a frame (StateFileSize)
+  uint32_t StateSize = 0;          // bytes of the state part of a frame (EncodedStateSize)
   uint32_t FrameSize = 0;          // StateSize + the picture's bytes
   std::vector<uint8_t> Newest;     // the newest frame kept (FrameSize bytes); frames are taken into it
   std::vector<uint8_t> Plain;      // a record before compression or after decompression

@@ -11,13 +11,14 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/quit.h"
 #include "core/savestate.h"
-#include "core/stop.h"
 #include "frontend/cmdline.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/front_support.h"
+#include "tests/support/modes.h"
 #include "tests/support/video_scene.h"
 #include "video/render.h"
 
@@ -89,11 +90,10 @@ std::vector<uint8_t> SceneCart(const Scene& scene) {
 
 // Runs the scene for a few frames in one mode, so that every line shows a whole frame.
 void RunScene(const std::vector<uint8_t>& image, uint8_t accurate) {
-  AccurateMode = accurate;
-  SelectRenderRoutines();
+  UseMode(accurate ? Published : Default);
   InstallCart(image);
   const uint64_t end = Machine.TotalCycles + 4 * CyclesPerFrame;
-  while (Machine.TotalCycles < end && QuitRequest == QuitNone) RunTurns(100);
+  while (Machine.TotalCycles < end && Emulation.QuitRequest == QuitNone) RunTurns(100);
 }
 
 struct LineCheck {
@@ -113,7 +113,7 @@ void ExpectBothModes(const std::vector<RenderCase>& cases) {
     const std::vector<uint8_t> image = SceneCart(c.Setup);
     for (uint8_t accurate = 0; accurate <= 1; accurate++) {
       RunScene(image, accurate);
-      ASSERT_EQ(QuitRequest, QuitNone) << c.Rule << ": " << LastStopMessage;
+      ASSERT_EQ(Emulation.QuitRequest, QuitNone) << c.Rule << ": " << Emulation.LastStopMessage;
       for (const LineCheck& check : c.Checks) {
         const std::string& expected = accurate ? check.Published : check.Specified;
         EXPECT_EQ(LcdLineText(check.Line, check.FirstColumn, uint32_t(expected.size())), expected)
@@ -126,8 +126,7 @@ void ExpectBothModes(const std::vector<RenderCase>& cases) {
 class AccurateRenderTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    AccurateMode = 0;
-    SelectRenderRoutines();
+    UseMode(Default);
   }
 };
 
@@ -256,8 +255,7 @@ TEST_F(AccurateRenderTest, LoadedStatesRestartTheWindowCount) {
   while (Machine.TotalCycles < end) RunTurns(100);
   EXPECT_EQ(LcdLineText(100, 0, 8), "11111111");  // row 60 again
 
-  AccurateMode = 0;
-  SelectRenderRoutines();
+  UseMode(Default);
   InstallCart(image);
   ASSERT_TRUE(DecodeState(state));
   const uint64_t later = Machine.TotalCycles + 2 * CyclesPerFrame;
@@ -282,7 +280,7 @@ TEST_F(AccurateRenderTest, TheOptionChoosesThePublishedRoutinesAtStartUp) {
     else
       RunProgram({"mbc5.gb"});
     const bool accurate = *option;
-    ASSERT_EQ(QuitRequest, QuitCloseKey) << option << ": " << LastStopMessage;
+    ASSERT_EQ(Emulation.QuitRequest, QuitCloseKey) << option << ": " << Emulation.LastStopMessage;
     EXPECT_EQ(Machine.WorkRam[0], accurate ? 1 : 0) << option;
     EXPECT_EQ(LcdLineText(72, 0, 8), accurate ? "00000000" : "33333333") << option;
   }

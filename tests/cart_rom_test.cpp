@@ -4,11 +4,14 @@
 
 #include <filesystem>
 
+#include "cart/battery.h"
 #include "cart/rom.h"
-#include "core/stop.h"
+#include "core/mode.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"
+#include "tests/support/modes.h"
 #include "video/message.h"
 
 namespace {
@@ -31,18 +34,18 @@ class LoadRomTest : public ::testing::Test {
   void ExpectRefused(const std::string& path, const std::string& message) {
     ResetEmulatorForTest();
     EXPECT_FALSE(LoadRom(path)) << path;
-    EXPECT_EQ(LastStopMessage, message) << path;
+    EXPECT_EQ(Emulation.LastStopMessage, message) << path;
     EXPECT_TRUE(Headless.Exited) << path;
     EXPECT_EQ(Headless.ExitCode, 0) << path;
-    EXPECT_EQ(QuitRequest, QuitEnded) << path;
+    EXPECT_EQ(Emulation.QuitRequest, QuitEnded) << path;
   }
 
   void ExpectLoaded(const std::string& path, const std::vector<uint8_t>& image) {
     ResetEmulatorForTest();
-    ASSERT_TRUE(LoadRom(path)) << path << ": " << LastStopMessage;
+    ASSERT_TRUE(LoadRom(path)) << path << ": " << Emulation.LastStopMessage;
     EXPECT_FALSE(Headless.Exited);
-    EXPECT_EQ(RomImage, image);
-    EXPECT_EQ(RomCrc32, ComputeCrc32(image.data(), image.size()));
+    EXPECT_EQ(Cart.RomImage, image);
+    EXPECT_EQ(Cart.RomCrc32, ComputeCrc32(image.data(), image.size()));
   }
 
   ScopedTempDir Dir;
@@ -116,9 +119,9 @@ TEST_F(LoadRomTest, FileNameIsTheBareName) {
   };
   for (const Case& c : cases) {
     ResetEmulatorForTest();
-    RomFileName = c.Path;
+    Cart.RomFileName = c.Path;
     LoadRom(c.Path);
-    EXPECT_EQ(RomFileName, c.Name) << c.Path;
+    EXPECT_EQ(Cart.RomFileName, c.Name) << c.Path;
   }
   // The file itself is opened with the whole path as typed: a "\" is part of a name, as on
   // the platform.
@@ -126,7 +129,7 @@ TEST_F(LoadRomTest, FileNameIsTheBareName) {
   std::vector<uint8_t> image = TestCart().Build();
   WriteImageFile("sub\\game.gb", image);
   ExpectLoaded("sub\\game.gb", image);
-  EXPECT_EQ(RomFileName, "game.gb");
+  EXPECT_EQ(Cart.RomFileName, "game.gb");
 }
 
 TEST_F(LoadRomTest, PathsAreTakenAsTyped) {
@@ -162,14 +165,14 @@ TEST(ChecksumTest, Verdicts) {
       {"both global bytes wrong", {HeaderGlobalChecksum, HeaderGlobalChecksum + 1}, 2},
   };
   for (const Case& c : cases) {
-    RomImage = TestCart(0xC000).Build();
-    for (uint32_t offset : c.Flipped) RomImage[offset] ^= 0xFF;
-    EXPECT_EQ(CheckRomChecksums(uint32_t(RomImage.size())), c.Verdict) << c.What;
+    Cart.RomImage = TestCart(0xC000).Build();
+    for (uint32_t offset : c.Flipped) Cart.RomImage[offset] ^= 0xFF;
+    EXPECT_EQ(CheckRomChecksums(uint32_t(Cart.RomImage.size())), c.Verdict) << c.What;
   }
   // A byte beyond the header counts only for the global sum; its low byte is wrong after +1.
-  RomImage = TestCart(0xC000).Build();
-  RomImage[0xBFFF]++;
-  EXPECT_EQ(CheckRomChecksums(uint32_t(RomImage.size())), 2);
+  Cart.RomImage = TestCart(0xC000).Build();
+  Cart.RomImage[0xBFFF]++;
+  EXPECT_EQ(CheckRomChecksums(uint32_t(Cart.RomImage.size())), 2);
 }
 
 struct TypeRow {
@@ -216,8 +219,8 @@ const TypeRow* FindTypeRow(uint8_t code) {
 }
 
 void DecodeImage(const std::vector<uint8_t>& image) {
-  RomImage = image;
-  RomCrc32 = ComputeCrc32(RomImage.data(), RomImage.size());
+  Cart.RomImage = image;
+  Cart.RomCrc32 = ComputeCrc32(Cart.RomImage.data(), Cart.RomImage.size());
   DecodeCartridgeHeader();
 }
 
@@ -242,10 +245,97 @@ TEST(CartTypeTest, EveryCodeDecodesAndIsRefusedOrRun) {
     bool runs = CheckCartridgeSupported();
     const std::string* refusal = row ? row->Refusal : &Controller;
     EXPECT_EQ(runs, refusal == nullptr);
-    EXPECT_EQ(LastStopMessage, refusal ? *refusal : "");
+    EXPECT_EQ(Emulation.LastStopMessage, refusal ? *refusal : "");
     EXPECT_EQ(Headless.Exited, refusal != nullptr);
     EXPECT_EQ(Headless.ExitCode, refusal ? 0 : -1);
   }
+}
+
+// With --accurate the clock, ROM+RAM, MMM01 and HuC1 types run, with the names and battery
+// files of their controllers; every other code decodes and is refused as without it.
+TEST(CartTypeTest, PublishedModeRunsMoreTypes) {
+  struct PublishedRow {
+    uint8_t Code;
+    const char* Name;
+    int8_t Kind;
+    uint8_t Battery;
+  };
+  const PublishedRow rows[] = {
+      {0x08, "ROM+RAM", MbcRomRam, 0},        {0x09, "ROM+RAM+BATT", MbcRomRam, 1},
+      {0x0B, "ROM+MMM01", MbcMmm01, 0},       {0x0C, "ROM+MMM01+SRAM", MbcMmm01, 0},
+      {0x0D, "ROM+MMM01+SRAM+BATT", MbcMmm01, 1},
+      {0x0F, "ROM+MBC3+TIMER+BATT", Mbc3, 1}, {0x10, "ROM+MBC3+TIMER+RAM+BATT", Mbc3, 1},
+      {0xFF, "Hudson HuC-1+RAM+BATT", MbcHuc1, 1},
+  };
+  for (int code = 0; code < 256; code++) {
+    ResetEmulatorForTest();
+    UseMode(Published);
+    DecodeImage(TestCart(0x8000, uint8_t(code), 0x00, 0x02).Build());
+    UseMode(Default);
+    SCOPED_TRACE(code);
+    const PublishedRow* published = nullptr;
+    for (const PublishedRow& row : rows)
+      if (row.Code == code) published = &row;
+    if (published) {
+      EXPECT_EQ(Cart.CartTypeName, published->Name);
+      EXPECT_EQ(Cart.MbcKind, published->Kind);
+      EXPECT_EQ(Cart.HasBattery, published->Battery);
+      EXPECT_EQ(CartKeepsBatteryFile(), published->Battery == 1);
+      EXPECT_EQ(Cart.ClockRuns, Cart.HasRtc);
+      EXPECT_TRUE(CheckCartridgeSupported());
+      continue;
+    }
+    const TypeRow* row = FindTypeRow(uint8_t(code));
+    EXPECT_EQ(Cart.CartTypeName, row ? row->Name : "Unknown cartridge type");
+    EXPECT_EQ(Cart.MbcKind, row ? row->Kind : -1);
+    EXPECT_EQ(Cart.ClockRuns, 0);
+    const std::string* refusal = row ? row->Refusal : &Controller;
+    EXPECT_EQ(CheckCartridgeSupported(), refusal == nullptr);
+    EXPECT_EQ(Emulation.LastStopMessage, refusal ? *refusal : "");
+  }
+}
+
+// Two layouts the type byte does not tell: an MBC1 multi-game board carries a second header
+// at bank 0x10, and an MMM01 cartridge its own header in its last 32 KB (bank 0 holding the
+// first game's). Without --accurate neither is looked for.
+TEST(CartTypeTest, LayoutsToldByASecondHeader) {
+  TestCart multicart(0x100000, 0x01, 0x05);
+  std::copy(CartridgeLogo, CartridgeLogo + 48, multicart.Rom.begin() + 0x40000 + HeaderLogo);
+  TestCart mmm01(0x20000, 0x01, 0x02);
+  std::copy(mmm01.Rom.begin() + 0x100, mmm01.Rom.begin() + 0x150, mmm01.Rom.begin() + 0x18100);
+  mmm01.Rom[0x18000 + HeaderCartType] = 0x0D;
+  mmm01.Rom[0x18000 + HeaderRamSizeCode] = 0x03;
+  mmm01.Rom[0x18000 + HeaderTitleStart] = 'M';
+  struct Case {
+    const char* Layout;
+    std::vector<uint8_t> Image;
+    uint8_t Accurate;
+    const char* Name;
+    int8_t Kind;
+    int32_t RamSize;
+  };
+  const Case cases[] = {
+      {"multicart", multicart.Build(), 1, "ROM+MBC1 MULTICART", Mbc1, 0},
+      {"multicart", multicart.Build(), 0, "ROM+MBC1", Mbc1, 0},
+      {"MMM01", mmm01.Build(), 1, "ROM+MMM01+SRAM+BATT", MbcMmm01, 32768},
+      {"MMM01", mmm01.Build(), 0, "ROM+MBC1", Mbc1, 0},
+  };
+  for (const Case& c : cases) {
+    ResetEmulatorForTest();
+    UseMode(c.Accurate ? Published : Default);
+    DecodeImage(c.Image);
+    UseMode(Default);
+    EXPECT_EQ(Cart.CartTypeName, c.Name) << c.Layout << ", accurate " << int(c.Accurate);
+    EXPECT_EQ(Cart.MbcKind, c.Kind) << c.Layout << ", accurate " << int(c.Accurate);
+    EXPECT_EQ(Cart.CartRamSize, c.RamSize) << c.Layout << ", accurate " << int(c.Accurate);
+    EXPECT_EQ(Cart.Mbc1Multicart, c.Accurate && std::string(c.Layout) == "multicart");
+  }
+  EXPECT_EQ(Cart.HeaderTitle, "");
+  ResetEmulatorForTest();
+  UseMode(Published);
+  DecodeImage(mmm01.Build());
+  UseMode(Default);
+  EXPECT_EQ(Cart.HeaderTitle, "M") << "the title of the MMM01 header";
 }
 
 TEST(CartTypeTest, RefusalsComeInTheirOrder) {
@@ -263,7 +353,7 @@ TEST(CartTypeTest, RefusalsComeInTheirOrder) {
     Cart.HasRtc = c.Rtc;
     Cart.MbcKind = c.Kind;
     EXPECT_FALSE(CheckCartridgeSupported());
-    EXPECT_EQ(LastStopMessage, c.Message);
+    EXPECT_EQ(Emulation.LastStopMessage, c.Message);
   }
 }
 
@@ -298,7 +388,7 @@ TEST(CartSizeTest, ShortFileKeepsItsLength) {
   WriteImageFile("short.gb", image);
   ASSERT_TRUE(LoadRom("short.gb"));
   DecodeCartridgeHeader();
-  EXPECT_EQ(RomImage.size(), 49152u);
+  EXPECT_EQ(Cart.RomImage.size(), 49152u);
   EXPECT_EQ(Cart.HeaderRomSize, 65536u);
 }
 

@@ -13,11 +13,12 @@
 
 #include "cart/battery.h"
 #include "cart/rom.h"
-#include "core/halt_wait.h"
+#include "core/halt_batch.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/savestate.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
@@ -67,6 +68,28 @@ const char* const CountingProgram = R"(
         ld (hl), a
         ld h, $98
         ld (hl), a
+        jr .frame
+        ORG $0040
+        reti
+)";
+
+// Every frame: counts the frame at 0xC000, then opens cartridge RAM for even counts and closes
+// it for odd ones with 0x0E. The published controllers keep the RAM enable in a cell of the
+// shadow memory, which nothing else writes here; on HuC1, 0x0E selects the infrared port,
+// which a state keeps in its controller block.
+const char* const SwitchingProgram = R"(
+        ld a, 1
+        ldh (IE), a
+        ei
+.frame: halt
+        ld hl, WORK_RAM
+        inc (hl)
+        ld a, (hl)
+        and 1
+        ld a, $0A
+        jr z, .open
+        ld a, $0E
+.open:  ld ($0000), a
         jr .frame
         ORG $0040
         reti
@@ -137,6 +160,14 @@ std::vector<uint8_t> WithBatteryRam(std::vector<uint8_t> image) {
   return image;
 }
 
+// A HuC1 cartridge with 32 KB of battery RAM, whose infrared switch only --accurate runs.
+std::vector<uint8_t> AsHuc1(std::vector<uint8_t> image) {
+  image[0x147] = 0xFF;
+  image[0x149] = 0x03;
+  FixChecksums(image);
+  return image;
+}
+
 // The machine as the history takes it: the state (its host pace reference cleared) and the picture.
 struct Frame {
   std::vector<uint8_t> State, Picture;
@@ -144,7 +175,7 @@ struct Frame {
 };
 
 Frame TakeFrame() {
-  Frame frame{EncodeState(), std::vector<uint8_t>(LcdBuffer, LcdBuffer + PictureSize)};
+  Frame frame{EncodeState(), std::vector<uint8_t>(Picture.LcdBuffer, Picture.LcdBuffer + PictureSize)};
   std::fill_n(frame.State.begin() + PaceReferenceOffset, sizeof(double), 0);
   return frame;
 }
@@ -165,7 +196,7 @@ bool NoticeAlwaysShown = true;
 bool NoticeInCorner() {
   for (uint32_t x = LcdWidth - 40; x < LcdWidth; x++)
     for (uint32_t y = 0; y < 8; y++)
-      if (ShownBuffer[x * LcdHeight + y] != LcdPixel(x, y)) return true;
+      if (Screen.ShownBuffer[x * LcdHeight + y] != LcdPixel(x, y)) return true;
   return false;
 }
 
@@ -197,15 +228,16 @@ class RewindTest : public ::testing::Test {
   void TearDown() override {
     ResetFrontEndForTest();
     HaltBatching = true;
+    UseMode(Default);
   }
 
   // As at start-up: cartridge, battery file, history. The turns run one by one, without HALT
   // batches, so that the machine after the turn that hands a frame over is that frame.
   void Start(const std::vector<uint8_t>& image, uint32_t seconds, TestMode mode = Default) {
+    UseMode(mode);  // before the cartridge, whose type the mode reads
     InstallCart(image);
     HaltBatching = false;
-    UseMode(mode);
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
     ASSERT_TRUE(OpenHostScreen(""));
     if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();
     Rewind.Seconds = seconds;
@@ -219,12 +251,12 @@ class RewindTest : public ::testing::Test {
     std::vector<Frame> taken;
     while (taken.size() < count) {
       const uint64_t started = Headless.FramesStarted;
-      const bool waiting = FrameEnded == 1;
+      const bool waiting = Frames.Ended == 1;
       if (!RunTurn()) {
         ADD_FAILURE() << "the loop ended";
         break;
       }
-      if ((waiting || Headless.FramesStarted != started) && FrameEnded == 0) taken.push_back(TakeFrame());
+      if ((waiting || Headless.FramesStarted != started) && Frames.Ended == 0) taken.push_back(TakeFrame());
     }
     return taken;
   }
@@ -264,13 +296,43 @@ TEST_F(RewindTest, ForwardThenBackShowsEveryEarlierFrameExactlyAndPlaysOnAsBefor
     ASSERT_EQ(shown.size(), Back);
     for (size_t k = 0; k < Back; k++) ASSERT_TRUE(shown[k] == forward[Forward - 1 - k]) << "frame shown " << k;
     EXPECT_TRUE(NoticeAlwaysShown);
-    EXPECT_EQ(std::memcmp(ShownBuffer, LcdBuffer, PictureSize), 0) << "released: the picture without the notice";
+    EXPECT_EQ(std::memcmp(Screen.ShownBuffer, Picture.LcdBuffer, PictureSize), 0) << "released: the picture without the notice";
     EXPECT_TRUE(TakeFrame() == forward[Forward - Back]);
 
     const std::vector<Frame> again = RunFrames(80);
     for (size_t k = 0; k < again.size(); k++)
       ASSERT_TRUE(again[k] == forward[Forward - Back + 1 + k]) << "frame " << k << " after the release";
     EXPECT_GT(Counted(again.back()), Counted(forward[Forward - Back]));
+  }
+}
+
+// What a controller keeps outside the memory areas the bus writes (the published RAM enable's
+// cell, HuC1's infrared switch in the state's controller block), changed every frame, is
+// taken and put back with the rest.
+TEST_F(RewindTest, TheControllersOwnStateGoesBackWithTheRest) {
+  auto block = [](const Frame& frame) { return std::vector<uint8_t>(frame.State.begin() + StateFileSize(), frame.State.end()); };
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Image;
+    bool HasBlock;
+  };
+  const Case cases[] = {
+      {"MBC1", WithBatteryRam(AssembleCart(SwitchingProgram)), false},
+      {"HuC1", AsHuc1(AssembleCart(SwitchingProgram)), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    Start(c.Image, 60, Published);
+    const std::vector<Frame> forward = RunFrames(40);
+    ASSERT_EQ(forward[0].State.size() > StateFileSize(), c.HasBlock);
+    if (c.HasBlock) {
+      ASSERT_NE(block(forward[38]), block(forward[39]));
+    }
+    const std::vector<Frame> shown = RunBack(30);
+    ASSERT_EQ(shown.size(), 30u);
+    for (size_t k = 0; k < shown.size(); k++) ASSERT_TRUE(shown[k] == forward[39 - k]) << "frame shown " << k;
+    EXPECT_TRUE(TakeFrame() == forward[10]);
   }
 }
 

@@ -8,12 +8,7 @@
 #include "core/mode.h"
 #include "video/tile_row.h"
 
-uint8_t LcdBuffer[LcdWidth * LcdHeight];
-uint8_t BackgroundOff = 0;
-uint8_t SpritesOff = 0;
-LineRoutine BackgroundLineRoutine = DefaultBackgroundLine;
-LineRoutine WindowLineRoutine = DefaultWindowLine;
-LineRoutine SpriteLineRoutine = DefaultSpriteLine;
+PictureState Picture;
 
 namespace {
 
@@ -89,9 +84,9 @@ void FollowWindow(uint8_t line, uint8_t wy) {
 // instruction, they would otherwise be expanded into that code and crowd it.
 [[gnu::noinline]] void DefaultBackgroundLine(uint8_t line) {
   if (line >= LcdHeight) return;
-  uint8_t* p = LcdBuffer + line;  // pixel x of the line is p[x * LcdHeight]
+  uint8_t* p = Picture.LcdBuffer + line;  // pixel x of the line is p[x * LcdHeight]
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
-  if (!(lcdc & LcdcBackgroundOn) || BackgroundOff) {
+  if (!(lcdc & LcdcBackgroundOn) || Picture.BackgroundOff) {
     for (uint32_t x = 0; x < LcdWidth; x++) p[x * LcdHeight] = ShadeDarkest;
     return;
   }
@@ -117,14 +112,14 @@ void FollowWindow(uint8_t line, uint8_t wy) {
   const uint32_t left = wx - WindowXOffset;
   uint8_t row[TilesPerLine * 8];
   LayBackgroundTileRows(row, mapRow, 0, (LcdWidth - left + 7) / 8, TileAreaOf(lcdc), w % 8);
-  CopyToLine(LcdBuffer + left * LcdHeight + line, row, LcdWidth - left);
+  CopyToLine(Picture.LcdBuffer + left * LcdHeight + line, row, LcdWidth - left);
 }
 
 // LCDC bit 0 clear blanks the background to white.
 [[gnu::noinline]] void PublishedBackgroundLine(uint8_t line) {
   if (line >= LcdHeight) return;
-  if ((Machine.IoRegs[RegLCDC] & LcdcBackgroundOn) || BackgroundOff) return DefaultBackgroundLine(line);
-  uint8_t* p = LcdBuffer + line;
+  if ((Machine.IoRegs[RegLCDC] & LcdcBackgroundOn) || Picture.BackgroundOff) return DefaultBackgroundLine(line);
+  uint8_t* p = Picture.LcdBuffer + line;
   for (uint32_t x = 0; x < LcdWidth; x++) p[x * LcdHeight] = ShadeLightest;
 }
 
@@ -142,15 +137,10 @@ void FollowWindow(uint8_t line, uint8_t wy) {
   const uint8_t* mapRow = Machine.VideoRam + ((lcdc & LcdcWindowMap) ? MapHigh : MapLow) + (w / 8) * MapColumns;
   uint8_t row[TilesPerLine * 8];
   LayBackgroundTileRows(row, mapRow, 0, (cut + LcdWidth - left + 7) / 8, TileAreaOf(lcdc), w % 8);
-  CopyToLine(LcdBuffer + left * LcdHeight + line, row + cut, LcdWidth - left);
+  CopyToLine(Picture.LcdBuffer + left * LcdHeight + line, row + cut, LcdWidth - left);
 }
 
-void ClearLcdBuffer() { std::memset(LcdBuffer, 0, sizeof LcdBuffer); }
+void ClearLcdBuffer() { std::memset(Picture.LcdBuffer, 0, sizeof Picture.LcdBuffer); }
 
 void ForgetWindowProgress() { Window = WindowProgress{}; }
 
-void SelectRenderRoutines() {
-  BackgroundLineRoutine = AccurateMode ? PublishedBackgroundLine : DefaultBackgroundLine;
-  WindowLineRoutine = AccurateMode ? PublishedWindowLine : DefaultWindowLine;
-  SpriteLineRoutine = AccurateMode ? PublishedSpriteLine : DefaultSpriteLine;
-}

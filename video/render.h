@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/mode.h"
+
 constexpr uint32_t LcdWidth = 160;
 constexpr uint32_t LcdHeight = 144;
 constexpr uint8_t ShadeNotDrawn = 15;  // LcdBuffer value of a pixel not drawn yet
@@ -28,21 +30,21 @@ constexpr uint32_t SpriteCount = 40;
 constexpr uint8_t WindowXOffset = 7;
 constexpr uint8_t WindowXLast = 166;
 
-// The emulated screen, column-major: element (x, y) is LcdBuffer[x * LcdHeight + y].
-// Shades 0 (lightest) .. 3 (darkest), or ShadeNotDrawn.
-extern uint8_t LcdBuffer[LcdWidth * LcdHeight];
-inline uint8_t& LcdPixel(uint32_t x, uint32_t y) { return LcdBuffer[x * LcdHeight + y]; }
-
-extern uint8_t BackgroundOff;  // 0 or 1; 1: every drawn line's background is shade 3
-extern uint8_t SpritesOff;     // 0 or 1; 1: no sprites
+struct PictureState {
+  // The emulated screen, column-major: element (x, y) is LcdBuffer[x * LcdHeight + y].
+  // Shades 0 (lightest) .. 3 (darkest), or ShadeNotDrawn.
+  uint8_t LcdBuffer[LcdWidth * LcdHeight];
+  uint8_t BackgroundOff;  // 0 or 1; 1: every drawn line's background is shade 3
+  uint8_t SpritesOff;     // 0 or 1; 1: no sprites
+};
+extern PictureState Picture;
+inline uint8_t& LcdPixel(uint32_t x, uint32_t y) { return Picture.LcdBuffer[x * LcdHeight + y]; }
 
 // The three layers of one line (0..143; other numbers draw nothing), called in this order;
-// each goes to the routine of the behaviour mode that SelectRenderRoutines chose.
-inline void RenderBackgroundLine(uint8_t line);
-inline void RenderWindowLine(uint8_t line);
-inline void RenderSpriteLine(uint8_t line);
-// Chooses the line routines for AccurateMode (core/mode.h); until then, the default ones.
-void SelectRenderRoutines();
+// each goes to the routine of the behaviour mode in use (Mode.BackgroundLine, ...).
+inline void RenderBackgroundLine(uint8_t line) { Mode.BackgroundLine(line); }
+inline void RenderWindowLine(uint8_t line) { Mode.WindowLine(line); }
+inline void RenderSpriteLine(uint8_t line) { Mode.SpriteLine(line); }
 // After a loaded state: the published window's row count starts afresh at the next line.
 void ForgetWindowProgress();
 
@@ -58,13 +60,3 @@ void PublishedWindowLine(uint8_t line);
 void PublishedSpriteLine(uint8_t line);
 // Sets every pixel to shade 0.
 void ClearLcdBuffer();
-
-// The chosen line routines, one per layer.
-using LineRoutine = void (*)(uint8_t line);
-extern LineRoutine BackgroundLineRoutine;
-extern LineRoutine WindowLineRoutine;
-extern LineRoutine SpriteLineRoutine;
-
-inline void RenderBackgroundLine(uint8_t line) { BackgroundLineRoutine(line); }
-inline void RenderWindowLine(uint8_t line) { WindowLineRoutine(line); }
-inline void RenderSpriteLine(uint8_t line) { SpriteLineRoutine(line); }

@@ -67,13 +67,13 @@ inline SpriteRow SpriteRowOf(const uint8_t* entry, uint8_t top, uint32_t height)
 // Out of line, as the other line routines (video/render.cpp).
 [[gnu::noinline]] void DefaultSpriteLine(uint8_t line) {
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
-  if (!(lcdc & LcdcSpritesOn) || SpritesOff || line >= LcdHeight) return;
+  if (!(lcdc & LcdcSpritesOn) || Picture.SpritesOff || line >= LcdHeight) return;
   const uint32_t height = (lcdc & LcdcTallSprites) ? 16 : 8;
   // Behind-background sprites show only where the line holds the shade of background colour 0.
   const uint8_t backgroundShade0 = Machine.IoRegs[RegBGP] & 3;
   const ShadeTable* palettes[2] = {&ShadesFor(SpriteShades[0], Machine.IoRegs[RegOBP0]),
                                    &ShadesFor(SpriteShades[1], Machine.IoRegs[RegOBP1])};
-  uint8_t* out = LcdBuffer + line;
+  uint8_t* out = Picture.LcdBuffer + line;
   const uint8_t top = uint8_t(line + SpriteYOffset);
   for (uint64_t covering = SpritesOnLine(line, height); covering != 0; covering &= covering - 1) {
     const uint8_t* entry = Machine.Oam + 4 * std::countr_zero(covering);
@@ -102,7 +102,7 @@ inline SpriteRow SpriteRowOf(const uint8_t* entry, uint8_t top, uint32_t height)
 // the blank background.
 [[gnu::noinline]] void PublishedSpriteLine(uint8_t line) {
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
-  if (!(lcdc & LcdcSpritesOn) || SpritesOff || line >= LcdHeight) return;
+  if (!(lcdc & LcdcSpritesOn) || Picture.SpritesOff || line >= LcdHeight) return;
   const uint32_t height = (lcdc & LcdcTallSprites) ? 16 : 8;
   const bool backgroundBlank = !(lcdc & LcdcBackgroundOn);
   const uint8_t backgroundShade0 = Machine.IoRegs[RegBGP] & 3;
@@ -117,7 +117,7 @@ inline SpriteRow SpriteRowOf(const uint8_t* entry, uint8_t top, uint32_t height)
     order[count++] = uint16_t(Machine.Oam[4 * index + 1] << 8 | index);
   }
   std::sort(order, order + count);
-  uint8_t* out = LcdBuffer + line;
+  uint8_t* out = Picture.LcdBuffer + line;
   const uint8_t top = uint8_t(line + SpriteYOffset);
   bool taken[LcdWidth] = {};
   for (uint32_t k = 0; k < count; k++) {

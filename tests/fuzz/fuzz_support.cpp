@@ -16,6 +16,7 @@
 #include "frontend/cmdline.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/state_file.h"
 #include "tests/support/cartbuilder.h"
 #include "video/message.h"
 #include "video/present.h"
@@ -51,9 +52,6 @@ FuzzRun::FuzzRun() {
   PreviousDirectory = std::filesystem::current_path().string();
   std::filesystem::current_path(WorkDirectory);
   ResetEmulatorForTest();
-  RomImage.clear();
-  RomFileName.clear();
-  RomCrc32 = 0;
   Cart = CartridgeInfo{};
   ResetSettingsForTest();
   std::error_code ignored;
@@ -110,7 +108,9 @@ std::vector<uint8_t> CheckStateRoundTrip() {
   constexpr size_t PaceReferenceOffset = 51;  // 8 bytes
   SaveState();
   const std::vector<uint8_t> saved = ReadFuzzFile(StateFileName());
-  FUZZ_CHECK(saved.size() == StateFixedSize + uint32_t(Cart.CartRamSize), "a saved state has the wrong length");
+  const size_t extras = EncodeControllerExtras().size();
+  FUZZ_CHECK(saved.size() == StateFixedSize + uint32_t(Cart.CartRamSize) + (extras ? StateBlockHeaderSize + extras : 0),
+             "a saved state has the wrong length");
   OsdMessage.clear();
   LoadState();
   FUZZ_CHECK(OsdMessage == "GAME LOADED", "a state just saved was refused");

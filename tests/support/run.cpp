@@ -6,15 +6,15 @@
 #include "core/cpu.h"
 #include "core/interrupts.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "tests/support/cartbuilder.h"
 
 void RunSteps(uint32_t count) {
-  for (uint32_t i = 0; i < count && QuitRequest == QuitNone; i++) CpuStep();
+  for (uint32_t i = 0; i < count && Emulation.QuitRequest == QuitNone; i++) CpuStep();
 }
 
 void RunTurns(uint32_t count) {
-  for (uint32_t i = 0; i < count && QuitRequest == QuitNone; i++) {
+  for (uint32_t i = 0; i < count && Emulation.QuitRequest == QuitNone; i++) {
     CpuStep();
     SerialStub();
     ComposeJoypad();
@@ -23,7 +23,7 @@ void RunTurns(uint32_t count) {
 }
 
 bool RunUntilPc(uint16_t address, uint32_t maxTurns) {
-  for (uint32_t i = 0; i < maxTurns && QuitRequest == QuitNone; i++) {
+  for (uint32_t i = 0; i < maxTurns && Emulation.QuitRequest == QuitNone; i++) {
     if (Machine.PC == address) return true;
     RunTurns(1);
   }

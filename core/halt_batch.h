@@ -19,7 +19,7 @@ uint32_t QuietHaltSteps(uint64_t maxCycles);
 // Applies that many steps (as counted by QuietHaltSteps) at once.
 void RunQuietHaltSteps(uint32_t steps);
 
-// The timer's part of both, by mode (Processor.QuietTimerCycles and RunTimerCycles): how many
+// The timer's part of both, by mode (Mode.QuietTimerCycles and RunTimerCycles): how many
 // cycles the timer may run with no TIMA overflow (and, by default, no backlog in the
 // accumulator), and the advance of DIV and TIMA by that many cycles at once. In the published
 // mode the LCD status line cannot rise in a batch: STAT's mode and coincidence stay as they are.

@@ -1,4 +1,4 @@
-#include "core/halt_wait.h"
+#include "core/halt_batch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,7 +48,7 @@ uint32_t QuietHaltSteps(uint64_t maxCycles) {
   uint64_t cycles = maxCycles;  // how far TotalCycles may move
   auto limit = [&cycles](uint64_t most) { cycles = std::min(cycles, most); };
 
-  limit(Processor.QuietTimerCycles());
+  limit(Mode.QuietTimerCycles());
 
   // LCD: no frame wrap, no new line (LY, CurrentLine), a coincidence test that changes nothing,
   // no V-blank start and no mode change.
@@ -134,7 +134,7 @@ void RunQuietHaltSteps(uint32_t steps) {
   const uint32_t cycles = steps * cost;
   m.StepCycles = uint8_t(cost);
   m.TotalCycles += cycles;
-  Processor.RunTimerCycles(cycles);
+  Mode.RunTimerCycles(cycles);
 
   const bool beforeVBlank = m.FrameCycles + cost < VBlankStartCycle;  // LineCycles stands still in V-blank
   m.FrameCycles += cycles;

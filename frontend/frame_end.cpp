@@ -1,12 +1,14 @@
 // The end of each frame: screenshots, blanking of a switched-off LCD, the speed limiter and
 // the presentation of the frame, one frame in FrameSkip.
+#include "frontend/frame_end.h"
+
 #include <cstdio>
 #include <string>
 
 #include "cart/rom.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/speed.h"
+#include "frontend/speed.h"
 #include "host/host.h"
 #include "video/blend.h"
 #include "video/message.h"
@@ -14,41 +16,34 @@
 #include "video/render.h"
 #include "video/screenshot.h"
 
-uint8_t FrameSkip = 1;
-uint8_t SkipCounter = 1;
-uint32_t FramesPresented = 0;
-uint8_t NoSpeedLimit = 0;
-uint8_t ScreenshotRequest = 0;
-uint8_t AutoScreenshot = 0;
-double LastScreenshotTime = 0;
-uint8_t FrameEnded = 0;
+FrameEndState Frames;
 
 namespace {
 
 // A request made within a second of the last screenshot stays pending until the second is over.
 void TakeScreenshotIfDue() {
-  const double sinceLast = HostClockSeconds() - LastScreenshotTime;
-  const bool requested = ScreenshotRequest == 1 && sinceLast > ScreenshotRepeatSeconds;
-  const bool automatic = AutoScreenshot == 1 && sinceLast >= AutoScreenshotSeconds;
+  const double sinceLast = HostClockSeconds() - Frames.LastScreenshotTime;
+  const bool requested = Frames.ScreenshotRequest == 1 && sinceLast > ScreenshotRepeatSeconds;
+  const bool automatic = Frames.AutoScreenshot == 1 && sinceLast >= AutoScreenshotSeconds;
   if (!requested && !automatic) return;
   const HostDateTime now = HostLocalDateTime();
   const bool written =
-      WriteScreenshot(ScreenshotFileName(RomFileName, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
-  ScreenshotRequest = 0;
-  LastScreenshotTime = HostClockSeconds();
+      WriteScreenshot(ScreenshotFileName(Cart.RomFileName, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
+  Frames.ScreenshotRequest = 0;
+  Frames.LastScreenshotTime = HostClockSeconds();
   OsdMessage = written ? "SCREENSHOT DONE!" : "SCREENSHOT FAILED!";  // a file that is not there is not announced
 }
 
 // The finished frame with the pending notice over it (the main loop expires the notice, not
-// the frame); with BlendFrames, mixed with the frame shown before it.
+// the frame); with --blend, mixed with the frame shown before it.
 void PresentFinishedFrame() {
-  if (BlendFrames) [[unlikely]] MixWithPreviousFrame();
+  if (Blend.On) [[unlikely]] MixWithPreviousFrame();
   if (!OsdMessage.empty())
     ShowMessage(OsdMessage, true);
   else
     PresentFrame();
-  if (BlendFrames) [[unlikely]] RestoreUnmixedFrame();
-  FramesPresented++;
+  if (Blend.On) [[unlikely]] RestoreUnmixedFrame();
+  Frames.FramesPresented++;
 }
 
 // The fast pace in place of the speed limiter; the frame is shown only when the display is
@@ -68,28 +63,35 @@ std::string TwoDigits(int value) {
 
 }  // namespace
 
+void DrawLine(uint8_t line) {
+  if (Frames.SkipCounter != Frames.FrameSkip) return;
+  RenderBackgroundLine(line);
+  RenderWindowLine(line);
+  RenderSpriteLine(line);
+}
+
 // Screenshots, the blanking and the limiter act only on the frames that are presented. Out of
 // line, so as not to crowd the code run after every instruction.
 [[gnu::noinline]] void EndFrame() {
-  FrameEnded = 1;
-  if (SkipCounter == FrameSkip) {
+  Frames.Ended = 1;
+  if (Frames.SkipCounter == Frames.FrameSkip) {
     TakeScreenshotIfDue();
     if (!(Machine.IoRegs[RegLCDC] & LcdcDisplayOn)) ClearLcdBuffer();
-    if (Speed == SpeedFast) [[unlikely]] {
+    if (Pace.Speed == SpeedFast) [[unlikely]] {
       FastFrameEnd();
     } else {
       LimitSpeed();
       PresentFinishedFrame();
     }
-    SkipCounter = 0;
+    Frames.SkipCounter = 0;
   }
-  SkipCounter++;
+  Frames.SkipCounter++;
 }
 
 // The absolute emulated time is compared with the absolute host time, so a late frame is
 // made up for by not sleeping afterwards. A clock that goes back restarts the count.
 void LimitSpeed() {
-  if (NoSpeedLimit) return;
+  if (Frames.NoSpeedLimit) return;
   MachineState& m = Machine;
   while (HostClockSeconds() - m.PaceReference < double(m.TotalCycles) / CyclesPerSecond) {
     HostSleepMs(PaceSleepMs);

@@ -1,0 +1,114 @@
+#include "frontend/console.h"
+
+#include <string>
+
+#include "cart/mbc.h"
+#include "core/bus.h"
+#include "core/cpu.h"
+#include "core/halt_batch.h"
+#include "core/hooks.h"
+#include "core/interrupts.h"
+#include "core/lcd.h"
+#include "core/machine.h"
+#include "core/timer.h"
+#include "frontend/frame_end.h"
+#include "frontend/mainloop.h"
+#include "host/host.h"
+#include "sound/sound.h"
+#include "video/message.h"
+#include "video/render.h"
+
+namespace {
+
+// The sound unit hands over the frame's samples before the frame is paced and shown.
+void EndOfFrame() {
+  HostFrameStarted();
+  SoundEndFrame();
+  EndFrame();
+}
+
+void ShowNotice(const std::string& text) { OsdMessage = text; }
+
+void MachineWasReset() {
+  Machine.PaceReference = HostClockSeconds();
+  SoundRestart();
+}
+
+void StateWasLoaded() {
+  ForgetWindowProgress();
+  SoundRestart();
+}
+
+// Keys typed before the message are discarded; the key that ends the wait is left in the buffer.
+void ShowUntilKey(const std::string& message) {
+  SoundHold();
+  ShowMessage(message, false);
+  while (HostTakeKey() != HostNoKey) {
+  }
+  while (!HostKeyAvailable() && !HostQuitRequested()) HostSleepMs(StopKeyWaitMs);
+}
+
+// The two records, to be compared field by field.
+constexpr ModeRecord DefaultRecord = {
+    .Step = CpuStepDefault,
+    .Turn = TurnDefault,
+    .Loop = LoopDefault,
+    .TakeInterrupt = TakeInterruptDefault,
+    .QuietTimerCycles = QuietTimerCyclesDefault,
+    .RunTimerCycles = RunTimerCyclesDefault,
+    .IoReadMask = DefaultIoReadMask,
+    .ReadNr52 = ReadNr52Default,
+    .WriteDiv = WriteDivDefault,
+    .WriteTac = WriteTacDefault,
+    .DecodeCartType = DecodeDefaultCartType,
+    .Controllers = DefaultControllers,
+    .BackgroundLine = DefaultBackgroundLine,
+    .WindowLine = DefaultWindowLine,
+    .SpriteLine = DefaultSpriteLine,
+    .FollowChannels = false,
+};
+
+constexpr ModeRecord PublishedRecord = {
+    .Step = CpuStepPublished,
+    .Turn = TurnPublished,
+    .Loop = LoopPublished,
+    .TakeInterrupt = TakeInterruptPublished,
+    .QuietTimerCycles = QuietTimerCyclesPublished,
+    .RunTimerCycles = RunTimerCyclesPublished,
+    .IoReadMask = PublishedIoReadMask,
+    .ReadNr52 = ReadNr52Published,
+    .WriteDiv = WriteDivPublished,
+    .WriteTac = WriteTacPublished,
+    .DecodeCartType = DecodePublishedCartType,
+    .Controllers = PublishedControllers,
+    .BackgroundLine = PublishedBackgroundLine,
+    .WindowLine = PublishedWindowLine,
+    .SpriteLine = PublishedSpriteLine,
+    .FollowChannels = true,
+};
+
+}  // namespace
+
+ModeRecord Mode = DefaultRecord;
+
+void SelectMode(MachineMode mode) {
+  Mode = mode == MachineMode::Published ? PublishedRecord : DefaultRecord;
+  SelectMbcRoutines();
+  SyncStatLine();
+}
+
+void InstallConsoleHooks() {
+  Hooks = ConsoleHooks{
+      .LineDue = DrawLine,
+      .FrameEnded = EndOfFrame,
+      .PictureCleared = ClearLcdBuffer,
+      .SoundWritten = SoundWrite,
+      .SoundChannels = SoundChannelsActive,
+      .SerialSent = HostSerialSent,
+      .Notice = ShowNotice,
+      .MachineReset = MachineWasReset,
+      .StateLoaded = StateWasLoaded,
+      .ShowEnd = ShowUntilKey,
+      .Exit = HostExit,
+  };
+}
