@@ -18,13 +18,15 @@ struct FrameEndState {
   uint8_t ScreenshotRequest = 0;    // 1: a screenshot is wanted
   uint8_t AutoScreenshot = 0;       // 1: a screenshot every 10 s
   double LastScreenshotTime = 0;    // host seconds of the last screenshot (or of switching auto on)
+  uint8_t Ended = 0;                // 1 from the end of a frame until the main loop takes it (rewind history)
 };
 extern FrameEndState Frames;
 
 // A line due (Hooks.LineDue): drawn by the mode's three line routines in a frame that is presented.
 void DrawLine(uint8_t line);
 
-// Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank.
+// Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank; sets
+// Frames.Ended.
 void EndFrame();
 
 // Sleeps in 1 ms steps until the host clock has caught up with TotalCycles since PaceReference.
