@@ -22,6 +22,10 @@ extern ReadPageTable ReadPages;
 void MapPages();
 // Maps the ROM pages again, after a write to the controller's registers or to 0xFF50.
 void MapRomPages();
+// MapPages while the pages are in use: after the rewind key has put an earlier frame back.
+inline void RemapPages() {
+  if (ReadPages.InUse) MapPages();
+}
 // Around an input poll, which may reset the machine, load a state or open another game: the
 // pages are emptied while it runs (every read through the chain, no pointer into a cartridge
 // that goes away) and mapped afresh after it, for the machine as it then stands.

@@ -167,6 +167,7 @@ void RunFunction(int slot) {
   if (!RewindRecording()) return;
   const uint64_t before = Machine.TotalCycles;
   if (!RewindFrameEnd()) return;
+  RemapPages();  // the banks of the earlier frame
   MoveMarks(before, Machine.TotalCycles);
   HaltWaited = false;
 }
