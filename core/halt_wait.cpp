@@ -5,6 +5,7 @@
 
 #include "core/cpu.h"
 #include "core/lcd.h"
+#include "core/lcd_dots.h"
 #include "core/machine.h"
 #include "core/mode.h"
 #include "core/timer.h"
@@ -49,9 +50,18 @@ uint32_t QuietHaltSteps(uint64_t maxCycles) {
   auto limit = [&cycles](uint64_t most) { cycles = std::min(cycles, most); };
 
   limit(Processor.QuietTimerCycles());
+  limit(Processor.QuietLcdCycles());
+  return uint32_t(std::min<uint64_t>(cycles / cost, UINT32_MAX / cost));
+}
 
-  // LCD: no frame wrap, no new line (LY, CurrentLine), a coincidence test that changes nothing,
-  // no V-blank start and no mode change.
+// No frame wrap, no new line (LY, CurrentLine), a coincidence test that changes nothing, no
+// V-blank start and no mode change.
+uint64_t QuietLcdCyclesDefault() {
+  const MachineState& m = Machine;
+  const uint8_t* io = m.IoRegs;
+  const uint32_t cost = OpcodeCycles[HaltOpcode];
+  uint64_t cycles = UINT64_MAX;
+  auto limit = [&cycles](uint64_t most) { cycles = std::min(cycles, most); };
   const uint32_t frame = m.FrameCycles, line = m.LineCycles;
   const uint8_t stat = io[RegSTAT], mode = stat & StatModeMask;
   if (frame + cost >= CyclesPerFrame) return 0;
@@ -73,7 +83,13 @@ uint32_t QuietHaltSteps(uint64_t maxCycles) {
     if (line + cost >= CyclesPerLine || ModeAt(line + cost) != mode) return 0;
     limit(ModeEnd(mode) - line);
   }
-  return uint32_t(std::min<uint64_t>(cycles / cost, UINT32_MAX / cost));
+  return cycles;
+}
+
+// The steps end before the LCD's next event; what they pass over it catches up to at once.
+uint64_t QuietLcdCyclesPublished() {
+  const uint64_t now = Machine.TotalCycles;
+  return DotLcd.NextEvent > now ? DotLcd.NextEvent - now - 1 : 0;
 }
 
 // Timer: TIMA may count up, but not past 0xFF. A remainder of a whole period or more in the
@@ -135,8 +151,15 @@ void RunQuietHaltSteps(uint32_t steps) {
   m.StepCycles = uint8_t(cost);
   m.TotalCycles += cycles;
   Processor.RunTimerCycles(cycles);
+  Processor.RunLcdCycles(cycles);
+}
 
-  const bool beforeVBlank = m.FrameCycles + cost < VBlankStartCycle;  // LineCycles stands still in V-blank
+// LineCycles stands still in V-blank.
+void RunLcdCyclesDefault(uint32_t cycles) {
+  MachineState& m = Machine;
+  const bool beforeVBlank = m.FrameCycles + OpcodeCycles[HaltOpcode] < VBlankStartCycle;
   m.FrameCycles += cycles;
   if (beforeVBlank) m.LineCycles += cycles;
 }
+
+void RunLcdCyclesPublished(uint32_t) { CatchUpLcd(); }

@@ -27,3 +27,10 @@ uint64_t QuietTimerCyclesDefault();
 uint64_t QuietTimerCyclesPublished();
 void RunTimerCyclesDefault(uint32_t cycles);
 void RunTimerCyclesPublished(uint32_t cycles);
+// The LCD's part, by mode (Processor.QuietLcdCycles and RunLcdCycles): how many cycles it may
+// run with nothing but counting, and that run. By default the frame and line positions count
+// on; the published LCD (core/lcd_dots.h) is caught up to the clock, short of its next event.
+uint64_t QuietLcdCyclesDefault();
+uint64_t QuietLcdCyclesPublished();
+void RunLcdCyclesDefault(uint32_t cycles);
+void RunLcdCyclesPublished(uint32_t cycles);

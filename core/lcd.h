@@ -36,23 +36,12 @@ extern double LastScreenshotTime;   // host seconds of the last screenshot (or o
 
 // The after-instruction sequence: TotalCycles += StepCycles, TickTimer, TickLcd.
 void AfterInstruction();
-// The same with the published timer and LCD status interrupt: TickTimerPublished, TickLcdPublished.
+// The same with the published timer and the dot-level LCD (core/lcd_dots.h): TickTimerPublished,
+// CatchUpLcd.
 void AfterInstructionPublished();
 
 // Advances LY, STAT and the LCD interrupts by StepCycles; renders lines; ends frames.
 void TickLcd();
-// The same, but the LCD status interrupt is requested once per rising edge of the status line
-// (StatLineOf), the mode-1 source included, instead of per instruction and per mode change.
-void TickLcdPublished();
-
-// The published LCD status line: LY = LYC with bit 6, mode 0, 1, 2 with bits 3, 4, 5.
-extern uint8_t StatLineHigh;  // 0 or 1, the line after the last step; not saved, see SyncStatLine
-// Whether STAT (its mode, coincidence and select bits) holds the line high.
-bool StatLineOf(uint8_t stat);
-// Sets StatLineHigh from STAT as it stands, after a reset or a loaded state, so that the load
-// itself never makes a request.
-void SyncStatLine();
-
 // Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank.
 void EndFrame();
 

@@ -4,7 +4,7 @@
 
 #include "cart/mbc.h"
 #include "cart/rom.h"
-#include "core/lcd.h"
+#include "core/lcd_dots.h"
 #include "host/host.h"
 #include "sound/sound.h"
 
@@ -52,5 +52,5 @@ void ResetMachine() {
   ResetMbcLatches();
   m.LineCycles = 0, m.FrameCycles = 0;
   SoundRestart();
-  SyncStatLine();
+  ResumeLcd();
 }

@@ -5,6 +5,7 @@
 #include "core/cpu_ops.h"
 #include "core/halt_wait.h"
 #include "core/lcd.h"
+#include "core/lcd_dots.h"
 #include "core/timer.h"
 
 uint8_t AccurateMode = 0;
@@ -21,19 +22,22 @@ void DispatchTakesItsCycles() {
   AfterInstructionPublished();
 }
 
-constexpr IoMode StoredIo = {StoredIoReadMask, ReadNr52Stored, WriteDivDefault, WriteTacDefault};
-constexpr IoMode PublishedIo = {PublishedIoReadMask, ReadNr52Published, WriteDivPublished, WriteTacPublished};
+constexpr IoMode StoredIo = {StoredIoReadMask, ReadNr52Stored, WriteDivDefault, WriteTacDefault, WriteLcdStored};
+constexpr IoMode PublishedIo = {PublishedIoReadMask, ReadNr52Published, WriteDivPublished, WriteTacPublished,
+                                WriteLcdRegister};
 
 }  // namespace
 
 constexpr ProcessorMode DefaultProcessor = {BaseOps,        CbOps,
                                             OpcodeCycles,   CbOpcodeCycles,
                                             CpuStepDefault, DispatchTakesNoTime,
-                                            QuietTimerCyclesDefault, RunTimerCyclesDefault};
+                                            QuietTimerCyclesDefault, RunTimerCyclesDefault,
+                                            QuietLcdCyclesDefault,   RunLcdCyclesDefault};
 constexpr ProcessorMode PublishedProcessor = {PublishedBaseOps,      PublishedCbOps,
                                               PublishedOpcodeCycles, PublishedCbOpcodeCycles,
                                               CpuStepPublished,      DispatchTakesItsCycles,
-                                              QuietTimerCyclesPublished, RunTimerCyclesPublished};
+                                              QuietTimerCyclesPublished, RunTimerCyclesPublished,
+                                              QuietLcdCyclesPublished,   RunLcdCyclesPublished};
 
 ProcessorMode Processor = DefaultProcessor;
 IoMode IoRules = StoredIo;
@@ -41,5 +45,5 @@ IoMode IoRules = StoredIo;
 void SelectMachineMode() {
   Processor = AccurateMode ? PublishedProcessor : DefaultProcessor;
   IoRules = AccurateMode ? PublishedIo : StoredIo;
-  SyncStatLine();
+  ResumeLcd();
 }

@@ -21,14 +21,19 @@ struct ProcessorMode {
   // The timer's part of a batch of quiet HALT steps (core/halt_wait.h).
   uint64_t (*QuietTimerCycles)();           // cycles the timer may run with nothing but counting
   void (*RunTimerCycles)(uint32_t cycles);  // DIV and TIMA advanced by that many cycles at once
+  // The LCD's part: the cycles it may run without an event, and that run.
+  uint64_t (*QuietLcdCycles)();
+  void (*RunLcdCycles)(uint32_t cycles);
 };
 
-// What reads of the I/O page (0xFF00-0xFF7F) give, and what writes to DIV and TAC do.
+// What reads of the I/O page (0xFF00-0xFF7F) give, and what writes to DIV, TAC and the LCD
+// registers do.
 struct IoMode {
   const uint8_t* ReadMask;          // 128 bytes: the bits forced to 1 when 0xFF00 + index is read
   uint8_t (*ReadNr52)();            // NR52 (0xFF26) as read
   void (*WriteDiv)();               // any write to DIV (0xFF04)
   void (*WriteTac)(uint8_t value);  // a write to TAC (0xFF07)
+  void (*WriteLcd)(uint8_t index, uint8_t value);  // a write to 0xFF00 + index, 0x40..0x4B but DMA
 };
 
 extern const ProcessorMode DefaultProcessor;  // the default rules

@@ -11,7 +11,7 @@
 #include "cart/mbc.h"
 #include "cart/rom.h"
 #include "core/interrupts.h"
-#include "core/lcd.h"
+#include "core/lcd_dots.h"
 #include "core/machine.h"
 #include "host/host.h"
 #include "sound/sound.h"
@@ -118,8 +118,7 @@ bool DecodeState(const std::vector<uint8_t>& image) {
     }
   });
   MbcStateLoaded();
-  ForgetWindowProgress();
-  SyncStatLine();
+  ResumeLcd();
   return true;
 }
 

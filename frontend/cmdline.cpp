@@ -196,7 +196,6 @@ void RunProgram(const std::vector<std::string>& arguments) {
   if (HiscoreMemory) LoadHiscores();
   if (ended()) return;
   SelectMbcRoutines();
-  SelectRenderRoutines();
   ResetMachine();
   // Without output the unit still follows the channels where NR52's channel bits are read back.
   StartSound(NoSound == 0, AccurateMode == 1);

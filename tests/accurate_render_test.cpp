@@ -18,6 +18,7 @@
 #include "host/host.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/front_support.h"
+#include "tests/support/modes.h"
 #include "tests/support/video_scene.h"
 #include "video/render.h"
 
@@ -89,9 +90,8 @@ std::vector<uint8_t> SceneCart(const Scene& scene) {
 
 // Runs the scene for a few frames in one mode, so that every line shows a whole frame.
 void RunScene(const std::vector<uint8_t>& image, uint8_t accurate) {
-  AccurateMode = accurate;
-  SelectRenderRoutines();
   InstallCart(image);
+  UseMode(accurate ? Published : Default);
   const uint64_t end = Machine.TotalCycles + 4 * CyclesPerFrame;
   while (Machine.TotalCycles < end && QuitRequest == QuitNone) RunTurns(100);
 }
@@ -125,10 +125,7 @@ void ExpectBothModes(const std::vector<RenderCase>& cases) {
 
 class AccurateRenderTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    AccurateMode = 0;
-    SelectRenderRoutines();
-  }
+  void TearDown() override { UseMode(Default); }
 };
 
 // Window map rows alternate between colour 3 (even rows) and colour 1 (odd rows), so the
@@ -249,9 +246,8 @@ TEST_F(AccurateRenderTest, LoadedStatesRestartTheWindowCount) {
   while (Machine.TotalCycles < end) RunTurns(100);
   EXPECT_EQ(LcdLineText(100, 0, 8), "11111111");  // row 60 again
 
-  AccurateMode = 0;
-  SelectRenderRoutines();
   InstallCart(image);
+  UseMode(Default);
   ASSERT_TRUE(DecodeState(state));
   const uint64_t later = Machine.TotalCycles + 2 * CyclesPerFrame;
   while (Machine.TotalCycles < later) RunTurns(100);

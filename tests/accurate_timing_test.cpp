@@ -7,6 +7,7 @@
 
 #include "core/interrupts.h"
 #include "core/lcd.h"
+#include "core/lcd_dots.h"
 #include "core/machine.h"
 #include "core/mode.h"
 #include "core/savestate.h"
@@ -232,7 +233,8 @@ TEST_F(AccurateTimingTest, StatesMoveBetweenTheModes) {
     EXPECT_EQ(EncodeState(), image) << "every field back as saved";
     EXPECT_EQ(Io(RegDIV), div);
     EXPECT_EQ(SystemCounter(), counter);
-    EXPECT_EQ(StatLineHigh, StatLineOf(Io(RegSTAT)));
+    // STAT selects LY = LYC alone: the status line is the stored coincidence flag.
+    EXPECT_EQ(DotLcd.LineHigh, (Io(RegSTAT) & StatCoincidence) != 0);
     // The next DIV step comes when the counter's lower byte runs over, in either mode.
     const uint32_t toNextStep = 0x100 - (counter & 0xFF);
     const uint64_t start = Machine.TotalCycles;
@@ -253,7 +255,7 @@ TEST_F(AccurateTimingTest, ALoadedStateWithTheLineHighMakesNoRequest) {
   Io(RegSTAT) = uint8_t((Io(RegSTAT) & 0x07) | StatLycSelect | StatCoincidence);
   Io(RegIF) = 0;
   const std::vector<uint8_t> image = EncodeState();
-  StatLineHigh = 0;
+  DotLcd.LineHigh = 0;
   ASSERT_TRUE(DecodeState(image));
   RunTurns(1);
   EXPECT_EQ(Io(RegIF) & IntLcdStat, 0);
