@@ -1,7 +1,7 @@
 // The published line (--accurate), drawn in runs of columns as the dot-level LCD asks. A run
-// lays out the background and window colour numbers of its columns, tile row by tile row, maps
-// them through BGP into LcdBuffer and lays the sprites over them; the colour numbers stay for
-// the sprites of later runs of the line.
+// lays out the background and window of its columns tile row by tile row, their shades into
+// LcdBuffer and their colour numbers beside them, and lays the sprites over them; the colour
+// numbers stay for the sprites of later runs of the line.
 #include <algorithm>
 #include <cstring>
 
@@ -20,17 +20,43 @@ struct LineColors {
 };
 LineColors Line;
 
+ShadeTable BackgroundShades;  // BGP
+
 // Room for the tiles that can cover 160 columns from any pixel of a tile on.
 constexpr uint32_t RunTiles = TilesPerLine + 1;
 
-// Lays count tile rows of a map row from map column first on, and copies the colour numbers
-// from pixel skip of the first into Line.Colors[from..to-1].
-void LayColors(uint32_t from, uint32_t to, const uint8_t* mapRow, uint32_t first, uint32_t skip, TileArea area,
-               uint32_t r) {
-  uint8_t row[RunTiles * 8];
-  const uint32_t count = (skip + (to - from) + 7) / 8;
-  LayTileRows(row, mapRow, first, count, area, r, RowColors);
-  std::memcpy(Line.Colors + from, row + skip, to - from);
+// Lays the tile rows of a map row from map column first on, from pixel skip of the first, over
+// width columns from column from: their colour numbers into Line.Colors and their shades
+// (through BGP, or shade 3 for the background switched off by the player) into the line.
+[[gnu::always_inline]] inline void LayRun(uint8_t line, uint32_t from, uint32_t width, const uint8_t* mapRow,
+                                          uint32_t first, uint32_t skip, uint32_t r, uint8_t lcdc, bool darkest) {
+  uint8_t colors[RunTiles * 8];
+  const uint32_t to = from + width;
+  const uint32_t count = (skip + width + 7) / 8;
+  const TileArea area = TileAreaOf(lcdc);
+  LayTileRows(colors, mapRow, first, count, area, r, RowColors);
+  std::memcpy(Line.Colors + from, colors + skip, to - from);
+  uint8_t* out = LcdBuffer + from * LcdHeight + line;
+  const uint8_t bgp = Machine.IoRegs[RegBGP];
+  if (darkest) {
+    for (uint32_t x = 0; x < to - from; x++) out[x * LcdHeight] = ShadeDarkest;
+  } else if (bgp == IdentityPalette) {
+    CopyToLine(out, colors + skip, to - from);
+  } else {
+    uint8_t shades[RunTiles * 8];
+    const ShadeTable& table = ShadesFor(BackgroundShades, bgp);
+    LayTileRows(shades, mapRow, first, count, area, r, [&table](uint8_t low, uint8_t high) { return RowShades(low, high, table); });
+    CopyToLine(out, shades + skip, to - from);
+  }
+}
+
+// A whole line, the common run, has its width known to the compiler.
+void LayColumns(uint8_t line, uint32_t from, uint32_t to, const uint8_t* mapRow, uint32_t first, uint32_t skip,
+                uint32_t r, uint8_t lcdc, bool darkest) {
+  if (to - from == LcdWidth)
+    LayRun(line, from, LcdWidth, mapRow, first, skip, r, lcdc, darkest);
+  else
+    LayRun(line, from, to - from, mapRow, first, skip, r, lcdc, darkest);
 }
 
 // Column x shows map column (x + SCX) modulo 256, with SCX's fine part as drawing began.
@@ -38,29 +64,16 @@ void LayBackground(uint8_t line, uint32_t from, uint32_t to, uint8_t lcdc) {
   const uint8_t* io = Machine.IoRegs;
   const uint32_t y = (line + io[RegSCY]) & 0xFF;
   const uint32_t pixel = from + DotLcd.FineScroll;  // from the first tile the SCX coarse part names
-  LayColors(from, to, MapRow(lcdc, LcdcBackgroundMap, y / 8), (io[RegSCX] >> 3) + pixel / 8, pixel % 8, TileAreaOf(lcdc),
-            y % 8);
+  LayColumns(line, from, to, MapRow(lcdc, LcdcBackgroundMap, y / 8), (io[RegSCX] >> 3) + pixel / 8, pixel % 8, y % 8,
+             lcdc, BackgroundOff);
 }
 
 // The window's column 0 is at WindowColumn, less the columns cut off at the left edge.
-void LayWindow(uint32_t from, uint32_t to, uint8_t lcdc) {
+void LayWindow(uint8_t line, uint32_t from, uint32_t to, uint8_t lcdc) {
   const DotLcdState& lcd = DotLcd;
   const uint32_t w = lcd.WindowRow;
   const uint32_t pixel = from - lcd.WindowColumn + lcd.WindowShift;
-  LayColors(from, to, MapRow(lcdc, LcdcWindowMap, w / 8), pixel / 8, pixel % 8, TileAreaOf(lcdc), w % 8);
-}
-
-// Maps the colour numbers of columns from..to-1 through BGP into the line; BackgroundOff
-// shows them as shade 3.
-void ShadeColumns(uint8_t line, uint32_t from, uint32_t to, bool darkest) {
-  const uint8_t bgp = Machine.IoRegs[RegBGP];
-  const uint8_t shades[4] = {uint8_t(bgp & 3), uint8_t((bgp >> 2) & 3), uint8_t((bgp >> 4) & 3), uint8_t(bgp >> 6)};
-  uint8_t* out = LcdBuffer + line;
-  if (darkest) {
-    for (uint32_t x = from; x < to; x++) out[x * LcdHeight] = ShadeDarkest;
-  } else {
-    for (uint32_t x = from; x < to; x++) out[x * LcdHeight] = shades[Line.Colors[x]];
-  }
+  LayColumns(line, from, to, MapRow(lcdc, LcdcWindowMap, w / 8), pixel / 8, pixel % 8, w % 8, lcdc, false);
 }
 
 }  // namespace
@@ -78,14 +91,8 @@ void DrawLineColumns(uint8_t line, uint32_t from, uint32_t to) {
     for (uint32_t x = from; x < to; x++) out[x * LcdHeight] = ShadeLightest;
   } else {
     const uint32_t window = (lcdc & LcdcWindowOn) ? std::clamp<uint32_t>(DotLcd.WindowColumn, from, to) : to;
-    if (from < window) {
-      LayBackground(line, from, window, lcdc);
-      ShadeColumns(line, from, window, BackgroundOff);
-    }
-    if (window < to) {
-      LayWindow(window, to, lcdc);
-      ShadeColumns(line, window, to, false);
-    }
+    if (from < window) LayBackground(line, from, window, lcdc);
+    if (window < to) LayWindow(line, window, to, lcdc);
   }
   DrawLineSpriteColumns(line, from, to, Line.Colors, Line.Taken);
 }
