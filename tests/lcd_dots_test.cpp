@@ -1,0 +1,290 @@
+// The published LCD at dot level, driven through its registers and the clock: LY, STAT and the
+// requests at their dots, the length of mode 3, video RAM and OAM access, LCD off and on, and
+// states saved in the middle of a line. Dots count from the one at which LY changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/bus.h"
+#include "core/lcd.h"
+#include "core/lcd_dots.h"
+#include "core/machine.h"
+#include "core/savestate.h"
+#include "tests/support/cartbuilder.h"
+#include "tests/support/modes.h"
+#include "tests/support/video_scene.h"
+#include "video/render.h"
+
+namespace {
+
+constexpr uint8_t LcdOnBackground = 0x91;  // LCD on, tiles at 0x8000, background on
+constexpr uint8_t SpritesShown = 0x02, WindowShown = 0x20;
+
+class LcdDotsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallCart(TestCart().Build());
+    UseMode(Published);
+    NoSpeedLimit = 1;
+    for (uint32_t i = 0; i < OamSize; i++) Machine.Oam[i] = 0;
+  }
+  void TearDown() override { UseMode(Default); }
+
+  // Switches the LCD off and on: line 0 of frame 0 then stands at LcdOnDot.
+  void Restart(uint8_t lcdc = LcdOnBackground) {
+    WriteByte(0xFF40, 0);
+    WriteByte(0xFF40, lcdc);
+    Start = Machine.TotalCycles - LcdOnDot;
+  }
+  uint64_t CycleOf(uint32_t frame, uint32_t line, uint32_t dot) const {
+    return Start + uint64_t(frame) * CyclesPerFrame + line * CyclesPerLine + dot;
+  }
+  // Moves the clock forward to a dot and catches the LCD up.
+  void At(uint32_t frame, uint32_t line, uint32_t dot) {
+    Machine.TotalCycles = CycleOf(frame, line, dot);
+    CatchUpLcd();
+  }
+  static uint8_t Ly() { return ReadByte(0xFF44); }
+  static uint8_t Stat() { return ReadByte(0xFF41); }
+  static uint8_t Mode() { return Stat() & StatModeMask; }
+  // The first dot of line 1 of frame 1 at which STAT shows mode 0.
+  uint32_t HBlankDot() {
+    At(1, 1, DrawingDot);
+    while (Mode() != ModeHBlank) At(1, 1, uint32_t(Machine.TotalCycles - CycleOf(1, 1, 0)) + 1);
+    return uint32_t(Machine.TotalCycles - CycleOf(1, 1, 0));
+  }
+
+  uint64_t Start = 0;
+};
+
+// A CPU read sees the state of its dot: the reads here come every four dots, as the processor's.
+TEST_F(LcdDotsTest, LyModeAndCoincidenceAtTheirDots) {
+  struct Point {
+    uint32_t Frame, Line, Dot;
+    uint8_t Lyc, Ly, Mode;
+    bool Coincidence;
+  };
+  const Point points[] = {
+      {1, 1, 0, 1, 1, 0, false},      {1, 1, 4, 1, 1, 2, true},       {1, 1, 80, 1, 1, 2, true},
+      {1, 1, 84, 1, 1, 3, true},      {1, 1, 252, 1, 1, 3, true},     {1, 1, 256, 1, 1, 0, true},
+      {1, 1, 452, 0, 1, 0, false},    {1, 2, 0, 1, 2, 0, false},      {1, 143, 452, 143, 143, 0, true},
+      {1, 144, 0, 144, 144, 0, false}, {1, 144, 4, 144, 144, 1, true}, {1, 152, 452, 152, 152, 1, true},
+      {1, 153, 0, 153, 153, 1, false}, {1, 153, 4, 153, 0, 1, true},  {1, 153, 8, 153, 0, 1, false},
+      {1, 153, 8, 0, 0, 1, false},    {1, 153, 12, 0, 0, 1, true},    {1, 153, 452, 0, 0, 1, true},
+      {2, 0, 0, 0, 0, 0, true},       {2, 0, 4, 0, 0, 2, true},       {2, 0, 84, 0, 0, 3, true},
+  };
+  Restart();
+  for (const Point& p : points) {
+    At(p.Frame, p.Line, p.Dot);
+    WriteByte(0xFF45, p.Lyc);
+    SCOPED_TRACE("line " + std::to_string(p.Line) + " dot " + std::to_string(p.Dot));
+    EXPECT_EQ(Ly(), p.Ly);
+    EXPECT_EQ(Mode(), p.Mode);
+    EXPECT_EQ((Stat() & StatCoincidence) != 0, p.Coincidence);
+  }
+}
+
+// Every request of one frame, found dot by dot. Mode 2 rises at dot 0 of lines 1-143 (while
+// STAT still shows mode 0), at dot 4 of line 0 and once more with V-blank; the mode 0 source
+// lasts until dot 4 of the next line, so it keeps the line high into mode 2 and mode 1.
+TEST_F(LcdDotsTest, RequestsAtTheirDots) {
+  using Dots = std::vector<std::pair<uint32_t, uint32_t>>;  // line, dot
+  auto every = [](uint32_t dot, uint32_t first = 0) {
+    Dots dots;
+    for (uint32_t line = first; line < VBlankLine; line++) dots.push_back({line, dot});
+    return dots;
+  };
+  auto join = [](Dots a, const Dots& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    return a;
+  };
+  struct Case {
+    const char* Name;
+    uint8_t Stat, Lyc;
+    Dots Requests;
+  };
+  const Case cases[] = {
+      {"mode 0", 0x08, 200, every(256)},
+      {"mode 2", 0x20, 200, join(join({{0, 4}}, every(0, 1)), {{144, 4}})},
+      {"mode 1", 0x10, 200, {{144, 4}}},
+      {"LY = LYC 5", 0x40, 5, {{5, 4}}},
+      {"LY = LYC 153", 0x40, 153, {{153, 4}}},
+      {"LY = LYC 0", 0x40, 0, {{153, 12}}},
+      {"modes 0 and 2", 0x28, 200, join({{0, 4}}, every(256))},
+      {"modes 0 and 1", 0x18, 200, every(256)},
+      {"LY = LYC 1 and mode 0: LY = LYC rises and mode 0 comes back while the line is high", 0x48, 1,
+       join({{0, 256}}, every(256, 2))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteByte(0xFF41, c.Stat);
+    WriteByte(0xFF45, c.Lyc);
+    Restart();
+    At(0, LastLine, CyclesPerLine - 1);
+    Io(RegIF) = 0;
+    Dots requests, vblank;
+    for (uint32_t position = 0; position < CyclesPerFrame; position++) {
+      At(1, 0, position);
+      const Dots::value_type dot = {position / CyclesPerLine, position % CyclesPerLine};
+      if (Io(RegIF) & IntLcdStat) requests.push_back(dot);
+      if (Io(RegIF) & IntVBlank) vblank.push_back(dot);
+      Io(RegIF) = 0;
+    }
+    EXPECT_EQ(requests, c.Requests);
+    EXPECT_EQ(vblank, Dots({{144, 4}}));
+  }
+}
+
+// Mode 3 lasts 172 dots plus SCX % 8, 6 for the window and, for each sprite, 6 and (for the first
+// on its background tile) the tile's pixels right of the sprite's left column less 2, with all
+// sprites at X 0 on one tile of 5; X 168 and beyond costs nothing. Measured on line 1.
+TEST_F(LcdDotsTest, DrawingLengthWithItsPenalties) {
+  struct Case {
+    const char* Name;
+    uint8_t Scx;
+    std::vector<uint8_t> SpriteX;  // OAM X of sprites covering line 1
+    uint8_t Lcdc;
+    uint32_t HBlank;  // first dot of mode 0
+  };
+  const uint8_t sprites = LcdOnBackground | SpritesShown, window = LcdOnBackground | WindowShown;
+  const Case cases[] = {
+      {"nothing", 0, {}, LcdOnBackground, 256},
+      {"SCX 3", 3, {}, LcdOnBackground, 259},
+      {"SCX 13", 13, {}, LcdOnBackground, 261},
+      {"sprite at X 0", 0, {0}, sprites, 267},
+      {"ten sprites at X 0", 0, std::vector<uint8_t>(10, 0), sprites, 321},
+      {"eleven sprites at X 0: ten kept", 0, std::vector<uint8_t>(11, 0), sprites, 321},
+      {"sprite on a tile's first pixel", 0, {8}, sprites, 267},
+      {"sprite on a tile's fourth pixel", 0, {11}, sprites, 264},
+      {"sprite on a tile's sixth pixel", 0, {13}, sprites, 262},
+      {"the same with SCX 3: its first pixel", 3, {13}, sprites, 270},
+      {"two sprites on one tile", 0, {8, 12}, sprites, 273},
+      {"two sprites on two tiles", 0, {8, 16}, sprites, 278},
+      {"sprite at X 160", 0, {160}, sprites, 267},
+      {"sprite at X 168", 0, {168}, sprites, 256},
+      {"sprites switched off", 0, {8, 16}, LcdOnBackground, 256},
+      {"window from column 0", 0, {}, window, 262},
+      {"window and SCX 2", 2, {}, window, 264},
+      {"window and a sprite", 0, {8}, window | SpritesShown, 273},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    WriteByte(0xFF43, c.Scx);
+    WriteByte(0xFF4A, 0);
+    WriteByte(0xFF4B, 7);
+    for (uint32_t i = 0; i < c.SpriteX.size(); i++) {
+      Machine.Oam[4 * i] = 17;  // rows 0-7 on lines 1-8
+      Machine.Oam[4 * i + 1] = c.SpriteX[i];
+    }
+    Restart(c.Lcdc);
+    EXPECT_EQ(HBlankDot(), c.HBlank);
+  }
+}
+
+// Off: LY 0, mode 0, no requests, a blank picture, the LY = LYC flag kept as it was. On: line 0
+// at once, without an OAM scan (OAM open until mode 3, 80 dots after the write), line 1 452
+// dots after the write, and a first frame that is not shown.
+TEST_F(LcdDotsTest, LcdOffAndOn) {
+  WriteByte(0xFF45, 0);
+  WriteByte(0xFF41, 0x78);  // every source selected
+  Restart();
+  At(1, 10, 300);
+  Io(RegIF) = 0;
+  WriteByte(0xFF40, 0x11);
+  const uint64_t off = Machine.TotalCycles;
+  EXPECT_EQ(Ly(), 0);
+  EXPECT_EQ(Mode(), 0);
+  EXPECT_EQ(Stat() & StatCoincidence, 0) << "the flag as it was: LY 10 against LYC 0";
+  WriteByte(0xFF45, 10);
+  EXPECT_EQ(Stat() & StatCoincidence, 0) << "LYC is not compared while off";
+  uint32_t frames = 0;
+  for (uint64_t cycle = off; cycle < off + 3 * CyclesPerFrame; cycle += 4) {
+    Machine.TotalCycles = cycle;
+    const uint32_t presented = FramesPresented;
+    CatchUpLcd();
+    if (FramesPresented != presented) {
+      frames++;
+      EXPECT_EQ(LcdLine(70), std::vector<uint8_t>(LcdWidth, ShadeLightest));
+    }
+    ASSERT_EQ(Ly(), 0);
+    ASSERT_EQ(Io(RegIF), 0);
+  }
+  EXPECT_EQ(frames, 3u) << "blank frames go on at the console's pace";
+  EXPECT_EQ(ReadByte(0xFE00), Machine.Oam[0]);
+
+  WriteByte(0xFF45, 0);
+  WriteByte(0xFF40, LcdOnBackground);
+  const uint64_t on = Machine.TotalCycles;
+  EXPECT_EQ(Io(RegIF), IntLcdStat) << "LY 0 meets LYC 0 at once";
+  for (uint32_t dots = 0; dots < CyclesPerLine; dots += 4) {
+    Machine.TotalCycles = on + dots;
+    CatchUpLcd();
+    SCOPED_TRACE(std::to_string(dots) + " dots after the write");
+    EXPECT_EQ(Ly(), dots < 452 ? 0 : 1);
+    EXPECT_EQ(Mode(), dots >= 80 && dots < 252 ? 3 : 0);
+    if (dots < 80) {
+      EXPECT_EQ(ReadByte(0xFE00), Machine.Oam[0]);
+    }
+  }
+  WriteByte(0xFF47, 0xE7);  // colour 0 shows shade 3
+  Machine.TotalCycles = on - LcdOnDot + FrameEndDot;
+  CatchUpLcd();
+  EXPECT_EQ(LcdLine(70), std::vector<uint8_t>(LcdWidth, ShadeLightest)) << "the first frame is not shown";
+  Machine.TotalCycles += CyclesPerFrame;
+  CatchUpLcd();
+  EXPECT_EQ(LcdLine(70), std::vector<uint8_t>(LcdWidth, ShadeDarkest));
+}
+
+}  // namespace
+
+// A state saved in the middle of a line's drawing goes on from the same dot when loaded: the
+// line's picture starts again from column 0 with the stored registers, and every later dot
+// reads and requests as in the run that was not interrupted. The default LCD takes the same
+// state on from the stored line and dot.
+TEST_F(LcdDotsTest, StateSavedInTheMiddleOfALine) {
+  for (uint32_t i = 0; i < 16; i++) Machine.VideoRam[0x10 + i] = 0xFF;      // tile 1: colour 3
+  for (uint32_t i = 0; i < 0x400; i += 3) Machine.VideoRam[0x1800 + i] = 1;  // every third map column
+  WriteByte(0xFF41, 0x08);
+  Restart();
+  At(1, 50, 150);
+  const std::vector<uint8_t> state = EncodeState();
+  struct Trace {
+    std::vector<uint32_t> Reads;
+    std::vector<uint8_t> Picture;
+  };
+  auto runToFrameEnd = [this] {
+    Trace trace;
+    for (uint64_t cycle = Machine.TotalCycles; cycle < CycleOf(1, VBlankLine, 0); cycle += 4) {
+      Machine.TotalCycles = cycle;
+      CatchUpLcd();
+      trace.Reads.push_back(uint32_t(Ly() << 16 | Stat() << 8 | Io(RegIF)));
+      Io(RegIF) = 0;
+    }
+    for (uint32_t line = 50; line < LcdHeight; line++) {
+      const std::vector<uint8_t> pixels = LcdLine(line);
+      trace.Picture.insert(trace.Picture.end(), pixels.begin(), pixels.end());
+    }
+    return trace;
+  };
+  const Trace straight = runToFrameEnd();
+  std::fill(std::begin(LcdBuffer), std::end(LcdBuffer), ShadeNotDrawn);
+  ASSERT_TRUE(DecodeState(state));
+  const Trace resumed = runToFrameEnd();
+  EXPECT_EQ(resumed.Reads, straight.Reads);
+  EXPECT_EQ(resumed.Picture, straight.Picture);
+  EXPECT_EQ(LcdLineText(50, 0, 32), "33333333000000000000000033333333");
+
+  UseMode(Default);
+  ASSERT_TRUE(DecodeState(state));
+  EXPECT_EQ(Machine.FrameCycles, 50 * CyclesPerLine + 150);
+  for (uint32_t step = 0; step < CyclesPerLine / 4; step++) {
+    Machine.StepCycles = 4;
+    AfterInstruction();
+  }
+  EXPECT_EQ(Io(RegLY), 51);
+}
