@@ -203,6 +203,58 @@ TEST_F(AccurateTimingTest, LcdStatusRequestsPerFrame) {
   }
 }
 
+// The LCD switched off at the start of V-blank for five frames, then on again. By default its
+// timing runs on and V-blank is requested every frame; published it stops (LY 0, STAT mode 0,
+// no request) and, switched on, begins line 0 at once, with the next V-blank 144 lines later.
+TEST_F(AccurateTimingTest, LcdSwitchedOffAndOn) {
+  struct Expected {
+    int VBlanksWhileOff;
+    uint32_t ModesWhileOff;  // bit m: STAT showed mode m
+  };
+  const Expected expected[2] = {{5, 0x0F}, {0, 0x01}};
+  for (TestMode mode : BothModes) {
+    SCOPED_TRACE(ModeName(mode));
+    Start(R"(
+        ld a, INT_VBLANK
+        ldh (IE), a
+.wait:  ldh a, (LY)
+        cp 144
+        jr nz, .wait
+        xor a
+        ldh (IF), a
+        ldh (LCDC), a
+        ei
+        jr @
+        ORG $0040
+        push hl
+        ld hl, WORK_RAM + 8
+        inc (hl)
+        pop hl
+        reti
+)",
+          mode);
+    while (Io(RegLCDC) & LcdcDisplayOn) RunTurns(1);
+    Machine.WorkRam[8] = 0;
+    uint32_t modes = 0;
+    const uint64_t off = Machine.TotalCycles;
+    while (Machine.TotalCycles < off + 5 * CyclesPerFrame) {
+      RunTurns(1);
+      EXPECT_EQ(ReadByte(0xFF44), 0);
+      modes |= 1u << (ReadByte(0xFF41) & StatModeMask);
+    }
+    EXPECT_EQ(Machine.WorkRam[8], expected[mode].VBlanksWhileOff);
+    EXPECT_EQ(modes, expected[mode].ModesWhileOff);
+
+    if (mode == Published) {
+      RegIE() = 0;
+      WriteByte(0xFF40, 0x91);
+      const uint64_t on = Machine.TotalCycles;
+      while (!(Io(RegIF) & IntVBlank)) RunTurns(1);
+      EXPECT_NEAR(double(Machine.TotalCycles - on), double(VBlankLine * CyclesPerLine), 12);
+    }
+  }
+}
+
 // A state saved in one mode loads in the other: the same layout, and what the published mode
 // keeps beyond it (the system counter, the status line) is worked out from the stored fields.
 TEST_F(AccurateTimingTest, StatesMoveBetweenTheModes) {
