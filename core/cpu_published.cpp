@@ -225,7 +225,6 @@ void Stop() {
   }
   m.IoRegs[RegDIV] = 0;
   m.DividerCountdown = 0xFF;
-  m.LastRenderedLine = m.CurrentLine;
 }
 
 // ---- The tables: the default ones with these entries replaced
