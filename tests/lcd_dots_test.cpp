@@ -242,6 +242,56 @@ TEST_F(LcdDotsTest, LcdOffAndOn) {
 
 }  // namespace
 
+// Writes while line 1 is drawn, at dot 116 (column 20 leaves there without stalls). The palettes
+// and LCDC bit 0 act from the next column to leave; the background's map row and column, which
+// the fetcher reads a tile ahead, from the next tile (column 24); the window where WX puts it.
+// The background's map columns show tiles 0-3 in turn, of colours 0-3; map row 1 and the window
+// map tile 3; a sprite of colour 3 at columns 16-23 (in one case) stalls the drawing by 11 dots.
+TEST_F(LcdDotsTest, WritesWhileALineIsDrawn) {
+  struct Case {
+    const char* Name;
+    uint16_t Address;
+    uint8_t Value;
+    uint32_t Dot;
+    std::string Line;  // columns 0-47
+    bool Sprite = false;
+  };
+  const std::string before = "0000000011111111222222223333333300000000111111112222";
+  const Case cases[] = {
+      {"nothing", 0xFF80, 0, 116, before.substr(0, 48)},
+      {"BGP reversed", 0xFF47, 0x1B, 116, "00000000111111112222" "1111" "000000003333333322222222"},
+      {"SCX one tile on", 0xFF43, 8, 116, "000000001111111122222222" "000000001111111122222222"},
+      {"SCY one tile row down", 0xFF42, 8, 116, "000000001111111122222222" "333333333333333333333333"},
+      {"LCDC bit 0 clear", 0xFF40, 0x90, 116, "00000000111111112222" + std::string(28, '0')},
+      {"WX brings the window to column 40", 0xFF4B, 47, 116,
+       "0000000011111111222222223333333300000000" "33333333"},
+      {"WX to a column already drawn", 0xFF4B, 17, 116, before.substr(0, 48)},
+      {"OBP0 in the sprite, column 20 leaving after its stall", 0xFF48, 0x00, 127,
+       "0000000011111111" "3333" "0000" "333333330000000011111111", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    for (uint32_t tile = 0; tile < 4; tile++)
+      for (uint32_t i = 0; i < 16; i++) Machine.VideoRam[tile * 16 + i] = (tile >> (i & 1)) & 1 ? 0xFF : 0x00;
+    for (uint32_t column = 0; column < 32; column++) {
+      Machine.VideoRam[0x1800 + column] = uint8_t(column % 4);
+      Machine.VideoRam[0x1820 + column] = 3;
+    }
+    for (uint32_t i = 0x1C00; i < 0x2000; i++) Machine.VideoRam[i] = 3;
+    if (c.Sprite) Machine.Oam[0] = 17, Machine.Oam[1] = 24, Machine.Oam[2] = 3;
+    WriteByte(0xFF47, 0xE4);
+    WriteByte(0xFF48, 0xE4);
+    WriteByte(0xFF4A, 0);
+    WriteByte(0xFF4B, 150);
+    Restart(LcdOnBackground | 0x40 | WindowShown | SpritesShown);
+    At(1, 1, c.Dot);
+    WriteByte(c.Address, c.Value);
+    At(1, 2, 0);
+    EXPECT_EQ(LcdLineText(1, 0, 48), c.Line);
+  }
+}
+
 // A state saved in the middle of a line's drawing goes on from the same dot when loaded: the
 // line's picture starts again from column 0 with the stored registers, and every later dot
 // reads and requests as in the run that was not interrupted. The default LCD takes the same
