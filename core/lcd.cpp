@@ -19,12 +19,6 @@ void AfterInstruction() {
   TickLcd();
 }
 
-void AfterInstructionPublished() {
-  Machine.TotalCycles += Machine.StepCycles;
-  TickTimerPublished();
-  TickLcdPublished();
-}
-
 uint8_t StatLineHigh = 0;
 
 bool StatLineOf(uint8_t stat) {

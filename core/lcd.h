@@ -34,16 +34,35 @@ extern uint8_t ScreenshotRequest;   // 1: a screenshot is wanted
 extern uint8_t AutoScreenshot;      // 1: a screenshot every 10 s
 extern double LastScreenshotTime;   // host seconds of the last screenshot (or of switching auto on)
 
-// The after-instruction sequence: TotalCycles += StepCycles, TickTimer, TickLcd.
+// The after-instruction sequence of the default mode: TotalCycles += StepCycles, TickTimer, TickLcd.
 void AfterInstruction();
-// The same with the published timer and LCD status interrupt: TickTimerPublished, TickLcdPublished.
-void AfterInstructionPublished();
 
 // Advances LY, STAT and the LCD interrupts by StepCycles; renders lines; ends frames.
 void TickLcd();
 // The same, but the LCD status interrupt is requested once per rising edge of the status line
 // (StatLineOf), the mode-1 source included, instead of per instruction and per mode change.
 void TickLcdPublished();
+
+// ---- The LCD timing as a clocked component of the published mode (core/clock.h), and the
+// processor's accesses that it sees. Its events are the points where TickLcdPublished changes
+// something: a new line, a new mode, the start of V-blank, the end of the frame (whose last 4
+// cycles are a step of their own, so the line position runs 4 cycles ahead of the frame
+// position after the wrap, whatever the stretch before it). Between two of them only the
+// counters move, so a catch-up at any moment gives what one at the next event would.
+
+void CatchUpLcd();  // OAM DMA first: a line drawn on the way reads OAM
+void RestartLcd();
+void SetBackLcd(uint64_t cycles);
+// LCDC, STAT, SCY, SCX, LY, LYC, DMA, BGP, OBP0, OBP1, WY, WX at the clock. LY is read-only; a
+// write to STAT in mode 0 or 1, or while LY = LYC, raises the status line for its M-cycle as
+// if all selects were set, which requests the interrupt when the line was low.
+uint8_t ReadLcdRegisterCycle(uint16_t address);
+void WriteLcdRegisterCycle(uint16_t address, uint8_t value);
+// VRAM and OAM at the clock.
+uint8_t ReadVideoRamCycle(uint16_t address);
+void WriteVideoRamCycle(uint16_t address, uint8_t value);
+uint8_t ReadOamCycle(uint16_t address);
+void WriteOamCycle(uint16_t address, uint8_t value);
 
 // The published LCD status line: LY = LYC with bit 6, mode 0, 1, 2 with bits 3, 4, 5.
 extern uint8_t StatLineHigh;  // 0 or 1, the line after the last step; not saved, see SyncStatLine

@@ -5,6 +5,7 @@
 #include "cart/mbc.h"
 #include "cart/rom.h"
 #include "core/lcd.h"
+#include "core/mode.h"
 #include "host/host.h"
 #include "sound/sound.h"
 
@@ -53,4 +54,6 @@ void ResetMachine() {
   m.LineCycles = 0, m.FrameCycles = 0;
   SoundRestart();
   SyncStatLine();
+  Processor.AfterReset();
+  Processor.Restart();
 }

@@ -116,7 +116,8 @@ TEST_F(AccurateTimingTest, DivWriteStepsTimaOnAFallingEdge) {
 }
 
 // A TAC write with the counter at 0x3FF0 and TAC 0xFC (on, bit 9, which is 1): the published
-// timer steps when the write makes its input fall: another bit that is 0, or the timer off.
+// timer steps when the write makes its input fall: another bit that is 0, or the timer off. The
+// write comes in the instruction's third M-cycle, 12 cycles after the counter value set here.
 TEST_F(AccurateTimingTest, TacWriteStepsTimaWhenItsInputFalls) {
   struct Case {
     uint8_t Tac;
@@ -131,7 +132,7 @@ TEST_F(AccurateTimingTest, TacWriteStepsTimaWhenItsInputFalls) {
       Io(RegTAC) = 0xFC;
       Io(RegTIMA) = 0;
       Io(RegDIV) = 0x3F;
-      Machine.DividerCountdown = 0xFF - 0xF0;
+      Machine.DividerCountdown = 0xFF - (0xF0 - 12);
       Machine.A = c.Tac;
       for (uint16_t i = 0; i < 2; i++) WriteByte(uint16_t(0xC100 + i), i == 0 ? 0xE0 : 0x07);  // LDH (TAC),A
       Machine.PC = 0xC100;
