@@ -54,19 +54,6 @@ bool IsUnmapped(uint16_t address) {
 
 }  // namespace
 
-// STAT keeps its mode bits; any write to LY clears it.
-void WriteLcdStored(uint8_t index, uint8_t value) {
-  MachineState& m = Machine;
-  if (index == RegSTAT) {
-    m.IoRegs[RegSTAT] = uint8_t((m.IoRegs[RegSTAT] & 0x03) | (value & 0xFC));
-  } else if (index == RegLY) {
-    m.IoRegs[RegLY] = 0;
-    if (Cart.MbcKind == Mbc3) OsdMessage = "LY RESET";
-  } else {
-    m.IoRegs[index] = value;
-  }
-}
-
 void SharedMbcWrite(uint16_t address, uint8_t value) {
   MachineState& m = Machine;
   if (address >= 0xC000 && address <= 0xDFFF) {
@@ -77,8 +64,11 @@ void SharedMbcWrite(uint16_t address, uint8_t value) {
     m.Oam[address - 0xFE00] = value;
   } else if (address >= 0xFF80) {
     m.HighRam[address - 0xFF80] = value;
-  } else if (address >= 0xFF40 && address <= 0xFF4B && address != 0xFF46) {  // LCD registers, by the mode's rule
-    IoRules.WriteLcd(uint8_t(address - 0xFF00), value);
+  } else if (address == 0xFF41) {  // STAT: the mode bits stay
+    m.IoRegs[RegSTAT] = uint8_t((m.IoRegs[RegSTAT] & 0x03) | (value & 0xFC));
+  } else if (address == 0xFF44) {  // LY: any write clears it
+    m.IoRegs[RegLY] = 0;
+    if (Cart.MbcKind == Mbc3) OsdMessage = "LY RESET";
   } else if (address == 0xFF46) {  // DMA: copies 160 bytes; the value itself is not stored
     StartOamDma(value);
   } else if (address == 0xFF04) {  // DIV: cleared, by the mode's rule

@@ -40,9 +40,6 @@ extern const uint8_t StoredIoReadMask[IoPageSize];     // all 0: every byte read
 extern const uint8_t PublishedIoReadMask[IoPageSize];  // unused bits 1, no register 0xFF
 uint8_t ReadNr52Stored();     // NR52 as stored
 uint8_t ReadNr52Published();  // bit 7 as stored, bits 6-4 1, bits 3-0 the channels that play
-// The LCD registers' writes (0xFF40-0xFF4B but DMA) of the default rules, the other side of
-// IoMode's being WriteLcdRegister (core/lcd_dots.h).
-void WriteLcdStored(uint8_t index, uint8_t value);
 
 // Stores into a guarded area (work RAM, high RAM): dropped while TotalCycles is below the
 // guard window and the address is in HiscoreGuardTable.

@@ -37,8 +37,6 @@ void CpuStepDefault() { StepDefaultInPlace(); }
 
 void CpuStepPublished() { StepPublishedInPlace(); }
 
-void ExecutePublished() { ExecuteWith<PublishedBaseOps, PublishedOpcodeCycles>(); }
-
 void ProgramCounterOverflow() {
   FatalStop("FATAL ERROR: PROGRAM COUNTER (PC) EXCEEDED FFFF!\n\nEXECUTED " +
                 std::to_string(Machine.TotalCycles) + " CYCLES",

@@ -58,14 +58,11 @@ void ComposeJoypad() {
   m.LastJoypadNibble = m.JoypadNibble;
 }
 
-// Takes no emulated time by default and 20 cycles in the published mode (Processor.AfterDispatch).
-// The push goes through WriteByte, so the hiscore guard applies to it; there is no stack guard
-// on a push.
-void TakeInterrupt(uint8_t pendingInterrupts) {
+// Takes no emulated time. The push goes through WriteByte, so the hiscore guard applies to it;
+// there is no stack guard on a push. Any Halted other than 1 (a state file may hold one) acts
+// as 0.
+void TakeInterruptDefault(uint8_t pendingInterrupts) {
   MachineState& m = Machine;
-  // A published STOP that waits for a button takes no interrupt; by default any Halted other
-  // than 1 (a state file may hold one) acts as 0. This runs only with a request to take.
-  if (m.Halted == HaltStopped && AccurateMode == 1) return;
   if (m.Halted == 1) {  // the return address is the instruction after the HALT
     m.Halted = 0;
     m.PC++;
@@ -75,5 +72,4 @@ void TakeInterrupt(uint8_t pendingInterrupts) {
   const int bit = std::countr_zero(pendingInterrupts);  // lowest bit: highest priority
   m.PC = InterruptVectors[bit];
   m.IoRegs[RegIF] &= uint8_t(~(1u << bit));
-  Processor.AfterDispatch();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/machine.h"
+#include "core/mode.h"
 
 // Interrupt vectors, in the priority order of the IF bits.
 constexpr uint16_t InterruptVectors[5] = {0x0040, 0x0048, 0x0050, 0x0058, 0x0060};
@@ -30,17 +31,18 @@ struct InputLatches {
 };
 extern InputLatches Input;
 
-// SC bit 7 with bit 0: the transfer ends at once, receiving 0xFF, with a serial request.
+// The default serial port (Processor.Serial): SC bit 7 with bit 0 ends the transfer at once,
+// receiving 0xFF, with a serial request. (The published one is clocked: core/serial.h.)
 void SerialStub();
 // Composes the low nibble of P1 from ButtonState and the row the game selected.
 void ComposeJoypad();
-// Services the highest-priority pending interrupt (a bit of IE & IF, with IME 1): pushes PC
-// and jumps to its vector; then Processor.AfterDispatch.
-void TakeInterrupt(uint8_t pendingInterrupts);
+// The default dispatch (Processor.TakeInterrupt): services the highest-priority pending
+// interrupt (a bit of IE & IF, with IME 1) at once, pushing PC and jumping to its vector.
+void TakeInterruptDefault(uint8_t pendingInterrupts);
 // Services at most one pending, enabled interrupt. The look runs after every instruction, in
-// place; taking one is out of line.
+// place; taking one is out of line, by the mode's rules.
 inline void DispatchInterrupt() {
   const uint8_t pendingInterrupts = RegIE() & Machine.IoRegs[RegIF] & InterruptBitsMask;
   if (pendingInterrupts == 0 || Machine.IME != 1) [[likely]] return;
-  TakeInterrupt(pendingInterrupts);
+  Processor.TakeInterrupt(pendingInterrupts);
 }

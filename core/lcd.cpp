@@ -20,12 +20,6 @@ void AfterInstruction() {
   TickLcd();
 }
 
-void AfterInstructionPublished() {
-  Machine.TotalCycles += Machine.StepCycles;
-  TickTimerPublished();
-  CatchUpLcd();
-}
-
 // Consequences worth keeping in mind:
 // - the coincidence request repeats after every instruction while LY equals LYC;
 // - modes, mode requests and V-blank run on with the LCD off, while LY is held at 0;

@@ -34,14 +34,13 @@ extern uint8_t ScreenshotRequest;   // 1: a screenshot is wanted
 extern uint8_t AutoScreenshot;      // 1: a screenshot every 10 s
 extern double LastScreenshotTime;   // host seconds of the last screenshot (or of switching auto on)
 
-// The after-instruction sequence: TotalCycles += StepCycles, TickTimer, TickLcd.
+// The after-instruction sequence of the default mode: TotalCycles += StepCycles, TickTimer, TickLcd.
 void AfterInstruction();
-// The same with the published timer and the dot-level LCD (core/lcd_dots.h): TickTimerPublished,
-// CatchUpLcd.
-void AfterInstructionPublished();
 
-// Advances LY, STAT and the LCD interrupts by StepCycles; renders lines; ends frames.
+// Advances LY, STAT and the LCD interrupts by StepCycles; renders lines; ends frames. (The
+// published LCD is a clocked component of its own: core/lcd_dots.h.)
 void TickLcd();
+
 // Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank.
 void EndFrame();
 

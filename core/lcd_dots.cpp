@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/clock.h"
+#include "core/dma.h"
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "host/host.h"
@@ -15,6 +17,7 @@ DotLcdState DotLcd;
 
 namespace {
 
+constexpr uint8_t StatUnusedBit = 0x80;  // reads 1
 constexpr uint8_t StatSelects = StatMode0Select | StatMode1Select | StatMode2Select | StatLycSelect;
 constexpr uint8_t SourceMode0 = StatMode0Select, SourceMode1 = StatMode1Select, SourceMode2 = StatMode2Select,
                   SourceLyc = StatLycSelect;
@@ -64,15 +67,14 @@ void DrawUpToNow(DotLcdState& l) {
   if (Drawing(l)) DrawColumns(l, ColumnsOutBy(DotNow(l)));
 }
 
+// The speed limiter in EndFrame may set the clock back (SetBackLcd follows it).
 void EndFrameNow(DotLcdState& l) {
   if (l.Quiet) return;
   if (l.HiddenFrame) ClearLcdBuffer();
   l.HiddenFrame = 0;
   HostFrameStarted();
   SoundEndFrame();
-  const uint64_t before = Machine.TotalCycles;
   EndFrame();
-  if (Machine.TotalCycles != before) LcdClockSetBack(before - Machine.TotalCycles);
 }
 
 // Dot 0: LY takes the new line. Lines 1-144 still show mode 0, and on lines 1-143 the mode 2
@@ -173,7 +175,7 @@ void RunStep(DotLcdState& l) {
 }
 
 // The steps due by the clock, each at its own cycle. A frame end may set the clock back (the
-// speed limiter), which LcdClockSetBack follows, so the clock is read again for each step.
+// speed limiter), which SetBackLcd follows, so the clock is read again for each step.
 bool RunDueSteps(DotLcdState& l) {
   bool ran = false;
   while (Machine.TotalCycles - l.LineStart >= l.NextDot) {
@@ -220,22 +222,21 @@ bool LycPosition(uint8_t lyc, uint32_t& position) {
 
 // With the mode 0 or mode 2 source selected every step may raise the status line; otherwise
 // only the frame end (V-blank and the mode 1 source) and the start of LY = LYC can.
-void PlanNextEvent(DotLcdState& l) {
-  if (!l.On) {
-    l.NextEvent = l.LineStart + (l.NextStep == StepBlankFrame ? FrameEndDot : CyclesPerFrame + FrameEndDot);
-    return;
-  }
+uint64_t NextEventOf(const DotLcdState& l) {
+  if (!l.On) return l.LineStart + (l.NextStep == StepBlankFrame ? FrameEndDot : CyclesPerFrame + FrameEndDot);
   const uint8_t selects = Machine.IoRegs[RegSTAT] & StatSelects;
-  if (selects & (SourceMode0 | SourceMode2)) {
-    l.NextEvent = l.LineStart + l.NextDot;
-    return;
-  }
+  if (selects & (SourceMode0 | SourceMode2)) return l.LineStart + l.NextDot;
   const uint64_t frameStart = l.LineStart - uint64_t(l.Line) * CyclesPerLine;
   uint64_t next = NextTimeAt(l, frameStart, FrameEndDot);
   uint32_t position = 0;
   if ((selects & SourceLyc) && LycPosition(Machine.IoRegs[RegLYC], position))
     next = std::min(next, NextTimeAt(l, frameStart, position));
-  l.NextEvent = next;
+  return next;
+}
+
+void PlanNextEvent(DotLcdState& l) {
+  l.NextEvent = NextEventOf(l);
+  ScheduleEvent(ClockLcd, l.NextEvent);
 }
 
 // The LCD stops: the frame goes on blank, at the same pace.
@@ -272,12 +273,14 @@ void SwitchOn(DotLcdState& l) {
 }
 
 // The dots the current line's state depends on are run again quietly from dot 0 up to the
-// position; the line is entered as from the line before it.
+// position; the line is entered as from the end of the line before it: H-blank after a visible
+// line, V-blank otherwise, where line 153 compares LY 0 with LYC at its end.
 void ReplayTo(DotLcdState& l, uint32_t line, uint32_t dot) {
+  const bool afterVisible = line >= 1 && line <= VBlankLine;
   l.Quiet = 1;
   l.Line = uint8_t(line == 0 ? LastLine : line - 1);
-  l.Mode = line == 0 || line > VBlankLine ? (line == 0 ? ModeVBlank : ModeVBlank) : ModeHBlank;
-  l.Sources = line == 0 || line > VBlankLine ? SourceMode1 : SourceMode0;
+  l.Mode = afterVisible ? ModeHBlank : ModeVBlank;
+  l.Sources = afterVisible ? SourceMode0 : SourceMode1;
   l.Comparing = line == 0;
   l.CompareLine = 0;
   l.LineStart = l.UpTo - dot - CyclesPerLine;
@@ -310,32 +313,97 @@ void WriteStat(DotLcdState& l, uint8_t value) {
   UpdateStatLine(l);
 }
 
+// Dots 0-83 of a visible line hold OAM for the scan (writes get through in dots 0-3 and
+// 80-83), dots 80 to the end of drawing hold video RAM (writes get through in dots 80-83).
+// Line 0 after switching on has no scan.
+bool VideoRamReadable(const DotLcdState& l) {
+  if (!l.On || l.Line >= VBlankLine) return true;
+  if (l.NextStep == StepHBlank) return false;
+  return !(l.NextStep == StepDrawing && DotNow(l) >= OamWritableDot);
+}
+
+bool VideoRamWritable(const DotLcdState& l) { return !Drawing(l); }
+
+bool OamReadable(const DotLcdState& l) {
+  if (!l.On || l.Line >= VBlankLine) return true;
+  return l.NextStep == StepLineEnd || (l.NextStep == StepDrawing && l.FirstLine);
+}
+
+bool OamWritable(const DotLcdState& l) {
+  if (!l.On || l.Line >= VBlankLine) return true;
+  switch (l.NextStep) {
+    case StepOamScan:
+    case StepLineEnd:
+      return true;
+    case StepDrawing:
+      return l.FirstLine || DotNow(l) >= OamWritableDot;
+    default:
+      return false;
+  }
+}
+
+// LY is read-only; LYC is compared at once (not while the LCD is off); SCY, SCX, the palettes
+// and the window position take effect from the next column drawn, the window position and
+// LCDC's switches also on the line's timing.
+void WriteRegister(DotLcdState& l, uint8_t index, uint8_t value) {
+  uint8_t* io = Machine.IoRegs;
+  switch (index) {
+    case RegLCDC:
+      return WriteLcdc(l, value);
+    case RegSTAT:
+      return WriteStat(l, value);
+    case RegLY:
+      return;
+    case RegLYC:
+      io[RegLYC] = value;
+      if (!l.On) return;
+      Compare(l);
+      return UpdateStatLine(l);
+    case RegDMA:
+      return WriteDmaCycle(value);
+    case RegWY:
+    case RegWX:
+      DrawUpToNow(l);
+      io[index] = value;
+      if (Drawing(l)) {
+        ReplanLine();
+        l.NextDot = std::max(l.DrawEnd, DotNow(l));
+      }
+      return;
+    default:
+      DrawUpToNow(l);
+      io[index] = value;
+  }
+}
+
 }  // namespace
 
 void CatchUpLcd() {
+  CatchUpDma();
   DotLcdState& l = DotLcd;
   MachineState& m = Machine;
-  if (m.TotalCycles < l.UpTo) LcdClockSetBack(l.UpTo - m.TotalCycles);
+  if (m.TotalCycles < l.UpTo) SetBackLcd(l.UpTo - m.TotalCycles);
   const uint64_t framesBehind = (m.TotalCycles - l.UpTo) / CyclesPerFrame;
   if (framesBehind > CatchUpFramesAtMost) {
     const uint64_t skipped = (framesBehind - 1) * CyclesPerFrame;
     l.LineStart += skipped;
     l.UpTo += skipped;
   }
-  if (m.TotalCycles == l.UpTo) return;
-  RunDueSteps(l);
-  l.UpTo = m.TotalCycles;
-  StoreFields(l);
+  if (m.TotalCycles != l.UpTo) {
+    RunDueSteps(l);
+    l.UpTo = m.TotalCycles;
+    StoreFields(l);
+  }
   PlanNextEvent(l);
 }
 
-void LcdClockSetBack(uint64_t cycles) {
+void SetBackLcd(uint64_t cycles) {
   DotLcd.UpTo -= cycles;
   DotLcd.LineStart -= cycles;
   DotLcd.NextEvent -= cycles;
 }
 
-void ResumeLcd() {
+void RestartLcd() {
   DotLcdState& l = DotLcd;
   const MachineState& m = Machine;
   const uint32_t position = m.FrameCycles % CyclesPerFrame;
@@ -363,83 +431,42 @@ void ResumeLcd() {
   PlanNextEvent(l);
 }
 
-uint8_t ReadLcdRegister(uint8_t index) {
+uint8_t ReadLcdRegisterCycle(uint16_t address) {
   CatchUpLcd();
   const DotLcdState& l = DotLcd;
   const uint8_t* io = Machine.IoRegs;
+  const uint8_t index = uint8_t(address - 0xFF00);
   if (index == RegSTAT)
-    return uint8_t(0x80 | (io[RegSTAT] & StatSelects) | (l.Coincidence ? StatCoincidence : 0) | l.Mode);
+    return uint8_t(StatUnusedBit | (io[RegSTAT] & StatSelects) | (l.Coincidence ? StatCoincidence : 0) | l.Mode);
   if (index == RegLY) return l.Ly;
   return io[index];
 }
 
-// LY is read-only; LYC is compared at once (not while the LCD is off); SCY, SCX, the palettes
-// and the window position take effect from the next column drawn, the window position and
-// LCDC's switches also on the line's timing.
-void WriteLcdRegister(uint8_t index, uint8_t value) {
+void WriteLcdRegisterCycle(uint16_t address, uint8_t value) {
   CatchUpLcd();
   DotLcdState& l = DotLcd;
-  uint8_t* io = Machine.IoRegs;
-  switch (index) {
-    case RegLCDC:
-      WriteLcdc(l, value);
-      break;
-    case RegSTAT:
-      WriteStat(l, value);
-      break;
-    case RegLY:
-      break;
-    case RegLYC:
-      io[RegLYC] = value;
-      if (l.On) {
-        Compare(l);
-        UpdateStatLine(l);
-      }
-      break;
-    case RegWY:
-    case RegWX:
-      DrawUpToNow(l);
-      io[index] = value;
-      if (Drawing(l)) {
-        ReplanLine();
-        l.NextDot = std::max(l.DrawEnd, DotNow(l));
-      }
-      break;
-    default:
-      DrawUpToNow(l);
-      io[index] = value;
-      break;
-  }
+  WriteRegister(l, uint8_t(address - 0xFF00), value);
   RunDueSteps(l);
   StoreFields(l);
   PlanNextEvent(l);
 }
 
-// Dots 0-83 of a visible line hold OAM for the scan (writes get through in dots 0-3 and
-// 80-83), dots 80 to the end of drawing hold video RAM (writes get through in dots 80-83).
-// Line 0 after switching on has no scan.
-bool VideoRamReadable() {
+uint8_t ReadVideoRamCycle(uint16_t address) {
   CatchUpLcd();
-  const DotLcdState& l = DotLcd;
-  return !l.On || l.Line >= VBlankLine || !(Drawing(l) || (l.NextStep == StepDrawing && DotNow(l) >= OamWritableDot));
+  return VideoRamReadable(DotLcd) ? Machine.VideoRam[address - 0x8000] : 0xFF;
 }
 
-bool VideoRamWritable() {
+void WriteVideoRamCycle(uint16_t address, uint8_t value) {
   CatchUpLcd();
-  return !Drawing(DotLcd);
+  if (VideoRamWritable(DotLcd)) Machine.VideoRam[address - 0x8000] = value;
 }
 
-bool OamReadable() {
+uint8_t ReadOamCycle(uint16_t address) {
   CatchUpLcd();
-  const DotLcdState& l = DotLcd;
-  if (!l.On || l.Line >= VBlankLine || l.NextStep == StepLineEnd) return true;
-  return l.FirstLine && !Drawing(l);
+  return OamReadable(DotLcd) ? Machine.Oam[address - 0xFE00] : 0xFF;
 }
 
-bool OamWritable() {
+void WriteOamCycle(uint16_t address, uint8_t value) {
   CatchUpLcd();
-  const DotLcdState& l = DotLcd;
-  if (!l.On || l.Line >= VBlankLine || l.NextStep == StepLineEnd || l.FirstLine) return !Drawing(l);
-  const uint32_t dot = DotNow(l);
-  return l.NextStep == StepOamScan || (l.NextStep == StepDrawing && dot >= OamWritableDot);
+  if (OamWritable(DotLcd)) Machine.Oam[address - 0xFE00] = value;
 }

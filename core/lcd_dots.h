@@ -79,30 +79,32 @@ struct DotLcdState {
 extern DotLcdState DotLcd;
 constexpr uint8_t NoWindowColumn = 0xFF;
 
-// Runs the dots up to TotalCycles: LY, STAT, the requests, the lines drawn, the frame ends.
+// ---- The LCD as a clocked component of the published mode (core/clock.h)
+
+// Runs the dots up to the clock (OAM DMA first, so that a line drawn on the way sees the bytes
+// copied before it): LY, STAT, the requests, the lines drawn, the frame ends; then schedules
+// the next event (NextEvent).
 void CatchUpLcd();
-// The catch-up, when the next event is due: what the processor's step runs.
-[[gnu::always_inline]] inline void CatchUpLcdIfDue(uint64_t clock) {
-  if (clock >= DotLcd.NextEvent) [[unlikely]] CatchUpLcd();
-}
-// Works out the LCD's own state from the stored fields (LCDC, FrameCycles, the registers,
-// TotalCycles), without a request or any change to them: after a reset, a loaded state or the
-// choice of mode. A line in its drawing restarts its picture from column 0.
-void ResumeLcd();
+// Works out the LCD's own state from the stored fields (LCDC, FrameCycles, the registers, the
+// clock), without a request or any change to them: after a reset, a loaded state or the choice
+// of mode. A line in its drawing restarts its picture from column 0.
+void RestartLcd();
 // The clock was set back by that many cycles (the speed limiter's restart).
-void LcdClockSetBack(uint64_t cycles);
+void SetBackLcd(uint64_t cycles);
 
-// The registers, caught up first. Reads give STAT and LY as they stand; writes of anything that
-// can change the picture draw the line up to the current dot before they take effect.
-uint8_t ReadLcdRegister(uint8_t index);               // 0x40..0x4B
-void WriteLcdRegister(uint8_t index, uint8_t value);  // 0x40..0x4B
-
-// Whether the processor may use video RAM and OAM now (reads refused give 0xFF, writes refused
-// are dropped); caught up first.
-bool VideoRamReadable();
-bool VideoRamWritable();
-bool OamReadable();
-bool OamWritable();
+// The processor's accesses at the clock, the LCD caught up first.
+// LCDC, STAT, SCY, SCX, LY, LYC, DMA, BGP, OBP0, OBP1, WY, WX. Reads give STAT and LY as they
+// stand. LY is read-only; LYC is compared at once (not while the LCD is off); a write of anything
+// that can change the picture draws the line up to the current dot before it takes effect. On
+// this console a STAT write acts for one cycle as if every select were set: with any source true
+// (mode 0, 1 or 2, or LY = LYC) the line rises for a moment.
+uint8_t ReadLcdRegisterCycle(uint16_t address);
+void WriteLcdRegisterCycle(uint16_t address, uint8_t value);
+// Video RAM and OAM: a read refused gives 0xFF, a write refused is dropped.
+uint8_t ReadVideoRamCycle(uint16_t address);
+void WriteVideoRamCycle(uint16_t address, uint8_t value);
+uint8_t ReadOamCycle(uint16_t address);
+void WriteOamCycle(uint16_t address, uint8_t value);
 
 // The line plan (core/lcd_line.cpp): the OAM scan, the window and the stalls of a line.
 // Starts the drawing of the current line: sprites, fine scroll, window, stalls, DrawEnd.

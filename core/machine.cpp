@@ -4,7 +4,8 @@
 
 #include "cart/mbc.h"
 #include "cart/rom.h"
-#include "core/lcd_dots.h"
+#include "core/lcd.h"
+#include "core/mode.h"
 #include "host/host.h"
 #include "sound/sound.h"
 
@@ -52,5 +53,6 @@ void ResetMachine() {
   ResetMbcLatches();
   m.LineCycles = 0, m.FrameCycles = 0;
   SoundRestart();
-  ResumeLcd();
+  Processor.AfterReset();
+  Processor.Restart();
 }

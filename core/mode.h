@@ -1,6 +1,7 @@
 // The machine's behaviour mode: the default rules, or the published console behaviour where it
-// differs (--accurate). Chosen once at start-up by SelectMachineMode, which puts the mode's
-// records in place: the processor's tables and step routine, and the I/O page's read-back and
+// differs (--accurate), with every memory access at its own M-cycle. Chosen once at start-up by
+// SelectMachineMode, which puts the mode's records in place: the processor's tables, step,
+// dispatch and waiting routines, the clocked components' doors, and the I/O page's read-back and
 // timer writes. Nothing run per instruction asks which mode is in use.
 #pragma once
 #include <cstdint>
@@ -17,23 +18,28 @@ struct ProcessorMode {
   const uint8_t* BaseCycles;      // 16 x 16 grid; a conditional instruction's cost when not taken
   const uint8_t* PrefixedCycles;  // 16 x 16 grid
   void (*Step)();                 // one instruction with its after-instruction work
-  void (*AfterDispatch)();        // the emulated time an interrupt dispatch takes
-  // The timer's part of a batch of quiet HALT steps (core/halt_wait.h).
-  uint64_t (*QuietTimerCycles)();           // cycles the timer may run with nothing but counting
-  void (*RunTimerCycles)(uint32_t cycles);  // DIV and TIMA advanced by that many cycles at once
-  // The LCD's part: the cycles it may run without an event, and that run.
-  uint64_t (*QuietLcdCycles)();
-  void (*RunLcdCycles)(uint32_t cycles);
+  void (*TakeInterrupt)(uint8_t pendingInterrupts);  // the dispatch DispatchInterrupt decided on
+  void (*Serial)();               // the serial port's work between two instructions
+  // A batch of quiet waiting steps (core/halt_wait.h): how many, and all of them at once.
+  uint32_t (*QuietHaltSteps)(uint64_t maxCycles);
+  void (*RunQuietHaltSteps)(uint32_t steps);
+  // The published mode's clocked components (core/clock.h): all brought to the clock, anything
+  // pending between two instructions settled before a save, and the state taken from the stored
+  // fields after a reset, a loaded state or the choice of the mode (a stored field that only the
+  // other mode can hold is put right here).
+  void (*CatchUp)();
+  void (*Settle)();
+  void (*Restart)();
+  // After ResetMachine's values: what the mode's start-up state adds to them.
+  void (*AfterReset)();
 };
 
-// What reads of the I/O page (0xFF00-0xFF7F) give, and what writes to DIV, TAC and the LCD
-// registers do.
+// What reads of the I/O page (0xFF00-0xFF7F) give, and what writes to DIV and TAC do.
 struct IoMode {
   const uint8_t* ReadMask;          // 128 bytes: the bits forced to 1 when 0xFF00 + index is read
   uint8_t (*ReadNr52)();            // NR52 (0xFF26) as read
   void (*WriteDiv)();               // any write to DIV (0xFF04)
   void (*WriteTac)(uint8_t value);  // a write to TAC (0xFF07)
-  void (*WriteLcd)(uint8_t index, uint8_t value);  // a write to 0xFF00 + index, 0x40..0x4B but DMA
 };
 
 extern const ProcessorMode DefaultProcessor;  // the default rules

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cart/rom.h"
+#include "core/clock.h"
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/speed.h"
@@ -88,8 +89,10 @@ void LimitSpeed() {
     HostSleepMs(PaceSleepMs);
     const double now = HostClockSeconds();
     if (now < m.PaceReference) {
+      const uint64_t before = m.TotalCycles;
       m.PaceReference = now;
       m.TotalCycles = 0;
+      ClockSetBack(before);
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "core/interrupts.h"
 #include "core/lcd_dots.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "host/host.h"
 #include "sound/sound.h"
 #include "video/message.h"
@@ -85,7 +86,10 @@ std::string StateFileName() { return PerGameFileName(".sav"); }
 
 uint32_t StateFileSize() { return StateFixedSize + StateCartRamSize(); }
 
+// What the published mode holds between two instructions beyond the stored fields (a TIMA
+// reload due, a DMA or serial transfer under way) is settled first (Processor.Settle).
 std::vector<uint8_t> EncodeState() {
+  Processor.Settle();
   std::vector<uint8_t> image(StateFileSize());
   uint8_t* out = image.data();
   std::memcpy(out, StateMagic, StateMagicSize);
@@ -118,7 +122,7 @@ bool DecodeState(const std::vector<uint8_t>& image) {
     }
   });
   MbcStateLoaded();
-  ResumeLcd();
+  Processor.Restart();
   return true;
 }
 

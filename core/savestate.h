@@ -20,8 +20,10 @@ void SaveState();
 // function keys' latches keep their values: the keys held now own them, not the file.
 void LoadState();
 
-// The file's bytes for the machine as it stands (StateFileSize bytes).
+// The file's bytes for the machine as it stands (StateFileSize bytes), after the mode has settled
+// what it holds beyond the fields (Processor.Settle).
 std::vector<uint8_t> EncodeState();
 // Checks magic, CRC and length and then reads every field into the machine; false (machine
-// untouched) when refused. PaceReference is left as the file has it.
+// untouched) when refused. PaceReference is left as the file has it. The mode in use then takes
+// its state from the fields (Processor.Restart), so a state saved in either mode loads in both.
 bool DecodeState(const std::vector<uint8_t>& image);

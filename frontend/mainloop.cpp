@@ -248,15 +248,15 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 
 namespace {
 
-// One turn with the given instruction step: the step routine of the mode in use for a single
-// turn, the mode's step expanded in place for the loop.
-template <void (*Step)()>
+// One turn with the given instruction step and serial port: the routines of the mode in use for
+// a single turn, the mode's own expanded in place for the loop.
+template <void (*Step)(), void (*Serial)()>
 [[gnu::always_inline]] inline bool TurnWith() {
   MachineState& m = Machine;
   HaltWaited = false;
   Step();
   if (QuitRequest == QuitEnded) [[unlikely]] return false;  // FatalStop inside the instruction
-  SerialStub();
+  Serial();
   if (m.TotalCycles > m.NextInputPoll) [[unlikely]] {
     m.NextInputPoll += InputPollCycles;
     HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
@@ -275,22 +275,27 @@ template <void (*Step)()>
   return true;
 }
 
-template <void (*Step)()>
+template <void (*Step)(), void (*Serial)()>
 void LoopWith() {
-  while (TurnWith<Step>()) {
+  while (TurnWith<Step, Serial>()) {
   }
 }
 
+void SerialOfTheMode() { Processor.Serial(); }
+
+// The published serial port is clocked: nothing is left for it between two instructions.
+void SerialClocked() {}
+
 }  // namespace
 
-bool RunTurn() { return TurnWith<CpuStep>(); }
+bool RunTurn() { return TurnWith<CpuStep, SerialOfTheMode>(); }
 
 // The loop is instantiated once per processor mode and chosen here, once.
 void RunMainLoop() {
   if (Processor.Step == CpuStepPublished)
-    LoopWith<StepPublishedInPlace>();
+    LoopWith<StepPublishedInPlace, SerialClocked>();
   else
-    LoopWith<StepDefaultInPlace>();
+    LoopWith<StepDefaultInPlace, SerialStub>();
   if (QuitRequest == QuitEnded) return;
   RunExitSequence();
 }

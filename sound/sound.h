@@ -40,6 +40,12 @@ inline void SoundBusWrite(uint16_t address, uint8_t value) {
 // to the output, keeping a real-time device's queue at its target fill.
 void SoundEndFrame();
 
+// The frame sequencer's clock: by default the unit counts its own steps; in the published mode
+// it follows the divider, and steps only when told that the system counter's bit 12 fell.
+void SoundFollowDivider(bool follow);
+// The system counter's bit 12 fell at that cycle (not before the unit's time): the sequencer steps.
+void SoundDividerStep(uint64_t cycle);
+
 // After a reset or a loaded state: the unit takes its register view from IoRegs, every
 // channel off, and continues from silence at the current TotalCycles without a click.
 void SoundRestart();
@@ -60,6 +66,7 @@ uint8_t SoundChannelsActive();
 
 constexpr uint32_t SequencerPeriod = 8192;   // cycles per frame-sequencer step (512 Hz)
 constexpr uint8_t SequencerSteps = 8;
+constexpr uint32_t SequencerOff = UINT32_MAX;  // SequencerCountdown of a sequencer that follows the divider
 constexpr uint16_t PulseLength = 64;         // length counter limit of CH1, CH2, CH4
 constexpr uint16_t WaveLength = 256;         // length counter limit of CH3
 constexpr uint16_t PeriodLimit = 2047;       // largest 11-bit period; a sweep past it stops CH1
@@ -120,7 +127,8 @@ struct SoundState {
   uint16_t Lfsr;                   // 15 bits, complemented form: preset 0x7FFF, output when bit 0 is 0
   uint8_t SequencerStep;           // 0..7 the next frame-sequencer step
   uint32_t SequencerCountdown;     // 1..8192 cycles to the next frame-sequencer step; counted from the
-                                   // restart on its own, so a DIV write does not move it
+                                   // restart on its own, so a DIV write does not move it; SequencerOff
+                                   // while the unit follows the divider
   uint64_t Clock;                  // TotalCycles the unit has caught up to
 };
 extern SoundState Sound;

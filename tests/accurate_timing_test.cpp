@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bus_cycle.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/lcd_dots.h"
@@ -117,7 +118,8 @@ TEST_F(AccurateTimingTest, DivWriteStepsTimaOnAFallingEdge) {
 }
 
 // A TAC write with the counter at 0x3FF0 and TAC 0xFC (on, bit 9, which is 1): the published
-// timer steps when the write makes its input fall: another bit that is 0, or the timer off.
+// timer steps when the write makes its input fall: another bit that is 0, or the timer off. The
+// write comes in the instruction's third M-cycle, 12 cycles after the counter value set here.
 TEST_F(AccurateTimingTest, TacWriteStepsTimaWhenItsInputFalls) {
   struct Case {
     uint8_t Tac;
@@ -132,7 +134,7 @@ TEST_F(AccurateTimingTest, TacWriteStepsTimaWhenItsInputFalls) {
       Io(RegTAC) = 0xFC;
       Io(RegTIMA) = 0;
       Io(RegDIV) = 0x3F;
-      Machine.DividerCountdown = 0xFF - 0xF0;
+      Machine.DividerCountdown = 0xFF - (0xF0 - 12);
       Machine.A = c.Tac;
       for (uint16_t i = 0; i < 2; i++) WriteByte(uint16_t(0xC100 + i), i == 0 ? 0xE0 : 0x07);  // LDH (TAC),A
       Machine.PC = 0xC100;
@@ -187,10 +189,12 @@ TEST_F(AccurateTimingTest, LcdStatusRequestsPerFrame) {
 )",
             mode);
       uint32_t turns = 0;
-      while (!(Machine.TotalCycles > CyclesPerFrame && Io(RegLY) == 100 &&
-               (Io(RegSTAT) & StatModeMask) == ModeHBlank && Machine.LineCycles > 300) &&
-             turns++ < 100000)
-        RunTurns(1);
+      auto atLine100 = [] {
+        Processor.CatchUp();  // the stored fields as they stand now
+        return Machine.TotalCycles > CyclesPerFrame && Io(RegLY) == 100 &&
+               (Io(RegSTAT) & StatModeMask) == ModeHBlank && Machine.LineCycles > 400;
+      };
+      while (!atLine100() && turns++ < 100000) RunTurns(1);
       Machine.WorkRam[8] = Machine.WorkRam[9] = 0;  // no handler runs at this point of the line
       const uint64_t end = Machine.TotalCycles + 2 * CyclesPerFrame;
       while (Machine.TotalCycles < end) RunTurns(1);
@@ -247,7 +251,7 @@ TEST_F(AccurateTimingTest, LcdSwitchedOffAndOn) {
 
     if (mode == Published) {
       RegIE() = 0;
-      WriteByte(0xFF40, 0x91);
+      WritePublishedBus(0xFF40, 0x91);
       const uint64_t on = Machine.TotalCycles;
       while (!(Io(RegIF) & IntVBlank)) RunTurns(1);
       EXPECT_NEAR(double(Machine.TotalCycles - on), double(VBlankLine * CyclesPerLine), 12);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/bus.h"
+#include "core/bus_cycle.h"
 #include "core/lcd.h"
 #include "core/lcd_dots.h"
 #include "core/machine.h"
@@ -35,8 +35,8 @@ class LcdDotsTest : public ::testing::Test {
 
   // Switches the LCD off and on: line 0 of frame 0 then stands at LcdOnDot.
   void Restart(uint8_t lcdc = LcdOnBackground) {
-    WriteByte(0xFF40, 0);
-    WriteByte(0xFF40, lcdc);
+    WritePublishedBus(0xFF40, 0);
+    WritePublishedBus(0xFF40, lcdc);
     Start = Machine.TotalCycles - LcdOnDot;
   }
   uint64_t CycleOf(uint32_t frame, uint32_t line, uint32_t dot) const {
@@ -47,8 +47,8 @@ class LcdDotsTest : public ::testing::Test {
     Machine.TotalCycles = CycleOf(frame, line, dot);
     CatchUpLcd();
   }
-  static uint8_t Ly() { return ReadByte(0xFF44); }
-  static uint8_t Stat() { return ReadByte(0xFF41); }
+  static uint8_t Ly() { return ReadPublishedBus(0xFF44); }
+  static uint8_t Stat() { return ReadPublishedBus(0xFF41); }
   static uint8_t Mode() { return Stat() & StatModeMask; }
   // The first dot of line 1 of frame 1 at which STAT shows mode 0.
   uint32_t HBlankDot() {
@@ -79,7 +79,7 @@ TEST_F(LcdDotsTest, LyModeAndCoincidenceAtTheirDots) {
   Restart();
   for (const Point& p : points) {
     At(p.Frame, p.Line, p.Dot);
-    WriteByte(0xFF45, p.Lyc);
+    WritePublishedBus(0xFF45, p.Lyc);
     SCOPED_TRACE("line " + std::to_string(p.Line) + " dot " + std::to_string(p.Dot));
     EXPECT_EQ(Ly(), p.Ly);
     EXPECT_EQ(Mode(), p.Mode);
@@ -121,8 +121,8 @@ TEST_F(LcdDotsTest, RequestsAtTheirDots) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteByte(0xFF41, c.Stat);
-    WriteByte(0xFF45, c.Lyc);
+    WritePublishedBus(0xFF41, c.Stat);
+    WritePublishedBus(0xFF45, c.Lyc);
     Restart();
     At(0, LastLine, CyclesPerLine - 1);
     Io(RegIF) = 0;
@@ -174,9 +174,9 @@ TEST_F(LcdDotsTest, DrawingLengthWithItsPenalties) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     SetUp();
-    WriteByte(0xFF43, c.Scx);
-    WriteByte(0xFF4A, 0);
-    WriteByte(0xFF4B, 7);
+    WritePublishedBus(0xFF43, c.Scx);
+    WritePublishedBus(0xFF4A, 0);
+    WritePublishedBus(0xFF4B, 7);
     for (uint32_t i = 0; i < c.SpriteX.size(); i++) {
       Machine.Oam[4 * i] = 17;  // rows 0-7 on lines 1-8
       Machine.Oam[4 * i + 1] = c.SpriteX[i];
@@ -186,21 +186,48 @@ TEST_F(LcdDotsTest, DrawingLengthWithItsPenalties) {
   }
 }
 
+// Reads refused give 0xFF, writes refused are dropped.
+TEST_F(LcdDotsTest, VideoRamAndOamAccessByDot) {
+  struct Point {
+    uint32_t Line, Dot;
+    bool OamRead, OamWrite, VideoRead, VideoWrite;
+  };
+  const Point points[] = {
+      {1, 0, false, true, true, true},      {1, 4, false, false, true, true},   {1, 76, false, false, true, true},
+      {1, 80, false, true, false, true},    {1, 84, false, false, false, false}, {1, 252, false, false, false, false},
+      {1, 256, true, true, true, true},     {1, 452, true, true, true, true},    {144, 0, true, true, true, true},
+      {144, 4, true, true, true, true},     {153, 452, true, true, true, true},
+  };
+  Restart();
+  for (const Point& p : points) {
+    SCOPED_TRACE("line " + std::to_string(p.Line) + " dot " + std::to_string(p.Dot));
+    At(1, p.Line, p.Dot);
+    Machine.Oam[0] = 0x12;
+    Machine.VideoRam[0] = 0x34;
+    EXPECT_EQ(ReadPublishedBus(0xFE00), p.OamRead ? 0x12 : 0xFF);
+    EXPECT_EQ(ReadPublishedBus(0x8000), p.VideoRead ? 0x34 : 0xFF);
+    WritePublishedBus(0xFE00, 0x56);
+    WritePublishedBus(0x8000, 0x78);
+    EXPECT_EQ(Machine.Oam[0], p.OamWrite ? 0x56 : 0x12);
+    EXPECT_EQ(Machine.VideoRam[0], p.VideoWrite ? 0x78 : 0x34);
+  }
+}
+
 // Off: LY 0, mode 0, no requests, a blank picture, the LY = LYC flag kept as it was. On: line 0
 // at once, without an OAM scan (OAM open until mode 3, 80 dots after the write), line 1 452
 // dots after the write, and a first frame that is not shown.
 TEST_F(LcdDotsTest, LcdOffAndOn) {
-  WriteByte(0xFF45, 0);
-  WriteByte(0xFF41, 0x78);  // every source selected
+  WritePublishedBus(0xFF45, 0);
+  WritePublishedBus(0xFF41, 0x78);  // every source selected
   Restart();
   At(1, 10, 300);
   Io(RegIF) = 0;
-  WriteByte(0xFF40, 0x11);
+  WritePublishedBus(0xFF40, 0x11);
   const uint64_t off = Machine.TotalCycles;
   EXPECT_EQ(Ly(), 0);
   EXPECT_EQ(Mode(), 0);
   EXPECT_EQ(Stat() & StatCoincidence, 0) << "the flag as it was: LY 10 against LYC 0";
-  WriteByte(0xFF45, 10);
+  WritePublishedBus(0xFF45, 10);
   EXPECT_EQ(Stat() & StatCoincidence, 0) << "LYC is not compared while off";
   uint32_t frames = 0;
   for (uint64_t cycle = off; cycle < off + 3 * CyclesPerFrame; cycle += 4) {
@@ -215,10 +242,10 @@ TEST_F(LcdDotsTest, LcdOffAndOn) {
     ASSERT_EQ(Io(RegIF), 0);
   }
   EXPECT_EQ(frames, 3u) << "blank frames go on at the console's pace";
-  EXPECT_EQ(ReadByte(0xFE00), Machine.Oam[0]);
+  EXPECT_EQ(ReadPublishedBus(0xFE00), Machine.Oam[0]);
 
-  WriteByte(0xFF45, 0);
-  WriteByte(0xFF40, LcdOnBackground);
+  WritePublishedBus(0xFF45, 0);
+  WritePublishedBus(0xFF40, LcdOnBackground);
   const uint64_t on = Machine.TotalCycles;
   EXPECT_EQ(Io(RegIF), IntLcdStat) << "LY 0 meets LYC 0 at once";
   for (uint32_t dots = 0; dots < CyclesPerLine; dots += 4) {
@@ -228,10 +255,10 @@ TEST_F(LcdDotsTest, LcdOffAndOn) {
     EXPECT_EQ(Ly(), dots < 452 ? 0 : 1);
     EXPECT_EQ(Mode(), dots >= 80 && dots < 252 ? 3 : 0);
     if (dots < 80) {
-      EXPECT_EQ(ReadByte(0xFE00), Machine.Oam[0]);
+      EXPECT_EQ(ReadPublishedBus(0xFE00), Machine.Oam[0]);
     }
   }
-  WriteByte(0xFF47, 0xE7);  // colour 0 shows shade 3
+  WritePublishedBus(0xFF47, 0xE7);  // colour 0 shows shade 3
   Machine.TotalCycles = on - LcdOnDot + FrameEndDot;
   CatchUpLcd();
   EXPECT_EQ(LcdLine(70), std::vector<uint8_t>(LcdWidth, ShadeLightest)) << "the first frame is not shown";
@@ -280,13 +307,13 @@ TEST_F(LcdDotsTest, WritesWhileALineIsDrawn) {
     }
     for (uint32_t i = 0x1C00; i < 0x2000; i++) Machine.VideoRam[i] = 3;
     if (c.Sprite) Machine.Oam[0] = 17, Machine.Oam[1] = 24, Machine.Oam[2] = 3;
-    WriteByte(0xFF47, 0xE4);
-    WriteByte(0xFF48, 0xE4);
-    WriteByte(0xFF4A, 0);
-    WriteByte(0xFF4B, 150);
+    WritePublishedBus(0xFF47, 0xE4);
+    WritePublishedBus(0xFF48, 0xE4);
+    WritePublishedBus(0xFF4A, 0);
+    WritePublishedBus(0xFF4B, 150);
     Restart(LcdOnBackground | 0x40 | WindowShown | SpritesShown);
     At(1, 1, c.Dot);
-    WriteByte(c.Address, c.Value);
+    WritePublishedBus(c.Address, c.Value);
     At(1, 2, 0);
     EXPECT_EQ(LcdLineText(1, 0, 48), c.Line);
   }
@@ -299,7 +326,7 @@ TEST_F(LcdDotsTest, WritesWhileALineIsDrawn) {
 TEST_F(LcdDotsTest, StateSavedInTheMiddleOfALine) {
   for (uint32_t i = 0; i < 16; i++) Machine.VideoRam[0x10 + i] = 0xFF;      // tile 1: colour 3
   for (uint32_t i = 0; i < 0x400; i += 3) Machine.VideoRam[0x1800 + i] = 1;  // every third map column
-  WriteByte(0xFF41, 0x08);
+  WritePublishedBus(0xFF41, 0x08);
   Restart();
   At(1, 50, 150);
   const std::vector<uint8_t> state = EncodeState();

@@ -1,0 +1,63 @@
+// The event list of the published mode's clock: one entry per clocked component, and the
+// earliest of them.
+#include "core/clock.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/dma.h"
+#include "core/lcd_dots.h"
+#include "core/serial.h"
+#include "core/timer.h"
+
+uint64_t NextEventCycle = NoEvent;
+uint64_t ComponentEvents[ClockedComponentCount] = {NoEvent, NoEvent, NoEvent, NoEvent};
+
+namespace {
+
+// What the clock asks of each component.
+struct ClockedRoutines {
+  void (*CatchUp)();                 // brings it to the clock and schedules its next event
+  void (*Restart)();                 // its state from the stored fields, nothing pending
+  void (*SetBack)(uint64_t cycles);  // every cycle it holds moved back by that many
+};
+
+constexpr ClockedRoutines Components[ClockedComponentCount] = {
+    {CatchUpTimer, RestartTimer, SetBackTimer},  // ClockTimer
+    {CatchUpSerial, RestartSerial, SetBackSerial},  // ClockSerial
+    {CatchUpDma, RestartDma, SetBackDma},        // ClockDma
+    {CatchUpLcd, RestartLcd, SetBackLcd},        // ClockLcd
+};
+static_assert(std::size(Components) == ClockedComponentCount);
+
+}  // namespace
+
+void ScheduleEvent(ClockedComponent component, uint64_t cycle) {
+  ComponentEvents[component] = cycle;
+  NextEventCycle = *std::min_element(std::begin(ComponentEvents), std::end(ComponentEvents));
+}
+
+// A catch-up may make another component due (the LCD ends a DMA transfer's copy early, a
+// frame end sets the clock back), so the list is looked at again until nothing is due.
+void RunDueEvents() {
+  while (NextEventCycle <= Machine.TotalCycles) {
+    for (uint8_t c = 0; c < ClockedComponentCount; c++)
+      if (ComponentEvents[c] <= Machine.TotalCycles) Components[c].CatchUp();
+  }
+}
+
+void CatchUpAll() {
+  for (const ClockedRoutines& component : Components) component.CatchUp();
+}
+
+void RestartClockedComponents() {
+  for (const ClockedRoutines& component : Components) component.Restart();
+}
+
+void ClockSetBack(uint64_t before) {
+  const uint64_t cycles = before - Machine.TotalCycles;
+  for (const ClockedRoutines& component : Components) component.SetBack(cycles);
+  for (uint64_t& event : ComponentEvents)
+    if (event != NoEvent) event = event > cycles ? event - cycles : 0;
+  NextEventCycle = *std::min_element(std::begin(ComponentEvents), std::end(ComponentEvents));
+}
