@@ -26,10 +26,11 @@ constexpr uint32_t LyZeroDot = 12;  // line 153: and compares 0 from here
 // A catch-up over more than this many frames skips the whole frames in between quietly.
 constexpr uint64_t CatchUpFramesAtMost = 4;
 
-// The status line rises when a selected source becomes true while no other holds it high.
+// The status line rises when a selected source becomes true while no other holds it high; with
+// the LCD off nothing is requested.
 void UpdateStatLine(DotLcdState& l) {
   const bool high = l.Sources & Machine.IoRegs[RegSTAT] & StatSelects;
-  if (high && !l.LineHigh && !l.Quiet) Machine.IoRegs[RegIF] |= IntLcdStat;
+  if (high && !l.LineHigh && !l.Quiet && l.On) Machine.IoRegs[RegIF] |= IntLcdStat;
   l.LineHigh = high;
 }
 
@@ -77,29 +78,28 @@ void EndFrameNow(DotLcdState& l) {
   EndFrame();
 }
 
-// Dot 0: LY takes the new line. Lines 1-144 still show mode 0, and on lines 1-143 the mode 2
-// source already rises; LY = LYC reads 0 until dot 4, except on line 0, where LY has been 0
-// since line 153.
+// Dot 0: LY takes the new line. Lines 1-144 still show mode 0, whose source holds until dot 4;
+// LY = LYC reads 0 until dot 4, except on line 0, where LY has been 0 since line 153.
 void BeginLine(DotLcdState& l) {
   l.Line = l.Line == LastLine ? 0 : uint8_t(l.Line + 1);
   l.Ly = l.Line;
+  l.FirstLine = 0;
   if (l.Line == 0) {
     l.Mode = ModeHBlank;
     l.Sources &= uint8_t(~SourceMode1);
-    l.FirstLine = 0;
     l.WindowYReached = 0;
     l.WindowRow = 0;
   } else {
     l.Comparing = 0;
-    if (l.Line < VBlankLine) l.Sources |= SourceMode2;
   }
   Compare(l);
   UpdateStatLine(l);
   Next(l, StepOamScan, OamScanDot);
 }
 
-// Dot 4. Line 144 begins V-blank: its request, the mode 1 source, and once more the mode 2
-// source (which falls again at once).
+// Dot 4: the mode 2 source rises with the mode STAT shows, as the mode 0 source falls (so that
+// with both selected the line stays high). Line 144 begins V-blank: its request, the mode 1
+// source, and once more the mode 2 source (which falls again at once).
 void OamScanStep(DotLcdState& l) {
   if (l.Line < VBlankLine) {
     l.Mode = ModeOamScan;
@@ -239,14 +239,20 @@ void PlanNextEvent(DotLcdState& l) {
   ScheduleEvent(ClockLcd, l.NextEvent);
 }
 
-// The LCD stops: the frame goes on blank, at the same pace.
+// The LCD stops: the frame goes on blank, at the same pace. The LY = LYC flag stays as it was,
+// and with it its hold on the status line: switched on with LY 0 meeting LYC, the line rises
+// only if the flag was clear.
+void BlankSources(DotLcdState& l) {
+  l.Sources = l.Coincidence ? SourceLyc : 0;
+  UpdateStatLine(l);
+}
+
 void SwitchOff(DotLcdState& l) {
   const uint32_t position = FramePosition(l);
   l.On = 0;
   l.Ly = 0;
   l.Mode = ModeHBlank;
-  l.Sources = 0;
-  l.LineHigh = 0;
+  BlankSources(l);
   l.Line = 0;
   l.LineStart = l.UpTo - position;
   if (position < FrameEndDot)
@@ -262,7 +268,7 @@ void SwitchOn(DotLcdState& l) {
   l.Ly = 0;
   l.LineStart = l.UpTo - LcdOnDot;
   l.Mode = ModeHBlank;
-  l.Sources = 0;
+  l.Sources &= SourceLyc;
   l.FirstLine = 1;
   l.HiddenFrame = 1;
   l.WindowYReached = 0;
@@ -315,11 +321,11 @@ void WriteStat(DotLcdState& l, uint8_t value) {
 
 // Dots 0-83 of a visible line hold OAM for the scan (writes get through in dots 0-3 and
 // 80-83), dots 80 to the end of drawing hold video RAM (writes get through in dots 80-83).
-// Line 0 after switching on has no scan.
+// Line 0 after switching on has no scan: OAM and video RAM are open until the drawing.
 bool VideoRamReadable(const DotLcdState& l) {
   if (!l.On || l.Line >= VBlankLine) return true;
   if (l.NextStep == StepHBlank) return false;
-  return !(l.NextStep == StepDrawing && DotNow(l) >= OamWritableDot);
+  return !(l.NextStep == StepDrawing && DotNow(l) >= OamWritableDot && !l.FirstLine);
 }
 
 bool VideoRamWritable(const DotLcdState& l) { return !Drawing(l); }
@@ -420,7 +426,8 @@ void RestartLcd() {
     ReplayTo(l, position / CyclesPerLine, position % CyclesPerLine);
     l.Drawn = 0;  // a line in its drawing starts its picture again
   } else {
-    l.Line = 0, l.Ly = 0, l.Mode = ModeHBlank, l.Sources = 0;
+    l.Line = 0, l.Ly = 0, l.Mode = ModeHBlank;
+    BlankSources(l);
     l.LineStart = l.UpTo - position;
     if (position < FrameEndDot)
       Next(l, StepBlankFrame, FrameEndDot);

@@ -19,6 +19,10 @@ constexpr uint8_t WindowStartDots = 6;
 // sprites at OAM X 0 share one tile and pay the 5 dots once.
 constexpr int TileWaitDots = 5;
 constexpr uint32_t EdgeTile = 22;  // the tile of the sprites at OAM X 0
+// The first sprite fetch of a line overlaps the drawing by this much: measured on the console,
+// a line with sprites ends 3 dots before the sum of the rule above (one sprite at X 0 adds 8
+// dots, ten add 62).
+constexpr uint8_t FirstFetchOverlapDots = 3;
 
 // The first ten sprites in index order whose rows (at the height LCDC gives now) cover the
 // line, X playing no part; sorted front to back.
@@ -89,6 +93,7 @@ void ReplanLine() {
     const int wait = x == 0 ? TileWaitDots : TileWaitDots - int(pixel % 8);
     uint8_t dots = SpriteFetchDots;
     if (!(tilesPaid >> tile & 1)) dots = uint8_t(dots + std::max(wait, 0));
+    if (stalled == 0) dots = uint8_t(dots - FirstFetchOverlapDots);
     tilesPaid |= 1u << tile;
     stalled = uint16_t(stalled | 1u << k);
     l.Stalls[count++] = {uint8_t(column), dots};

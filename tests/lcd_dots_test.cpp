@@ -87,9 +87,9 @@ TEST_F(LcdDotsTest, LyModeAndCoincidenceAtTheirDots) {
   }
 }
 
-// Every request of one frame, found dot by dot. Mode 2 rises at dot 0 of lines 1-143 (while
-// STAT still shows mode 0), at dot 4 of line 0 and once more with V-blank; the mode 0 source
-// lasts until dot 4 of the next line, so it keeps the line high into mode 2 and mode 1.
+// Every request of one frame, found dot by dot. Mode 2 rises at dot 4 of lines 0-143 and once
+// more with V-blank; the mode 0 source lasts until dot 4 of the next line (where STAT shows
+// mode 0 still), so it keeps the line high into mode 2 and mode 1.
 TEST_F(LcdDotsTest, RequestsAtTheirDots) {
   using Dots = std::vector<std::pair<uint32_t, uint32_t>>;  // line, dot
   auto every = [](uint32_t dot, uint32_t first = 0) {
@@ -109,7 +109,7 @@ TEST_F(LcdDotsTest, RequestsAtTheirDots) {
   };
   const Case cases[] = {
       {"mode 0", 0x08, 200, every(256)},
-      {"mode 2", 0x20, 200, join(join({{0, 4}}, every(0, 1)), {{144, 4}})},
+      {"mode 2", 0x20, 200, join(every(4), {{144, 4}})},
       {"mode 1", 0x10, 200, {{144, 4}}},
       {"LY = LYC 5", 0x40, 5, {{5, 4}}},
       {"LY = LYC 153", 0x40, 153, {{153, 4}}},
@@ -141,7 +141,8 @@ TEST_F(LcdDotsTest, RequestsAtTheirDots) {
 
 // Mode 3 lasts 172 dots plus SCX % 8, 6 for the window and, for each sprite, 6 and (for the first
 // on its background tile) the tile's pixels right of the sprite's left column less 2, with all
-// sprites at X 0 on one tile of 5; X 168 and beyond costs nothing. Measured on line 1.
+// sprites at X 0 on one tile of 5; X 168 and beyond costs nothing; the line's first sprite
+// overlaps the drawing by 3 dots. Measured on line 1.
 TEST_F(LcdDotsTest, DrawingLengthWithItsPenalties) {
   struct Case {
     const char* Name;
@@ -155,21 +156,21 @@ TEST_F(LcdDotsTest, DrawingLengthWithItsPenalties) {
       {"nothing", 0, {}, LcdOnBackground, 256},
       {"SCX 3", 3, {}, LcdOnBackground, 259},
       {"SCX 13", 13, {}, LcdOnBackground, 261},
-      {"sprite at X 0", 0, {0}, sprites, 267},
-      {"ten sprites at X 0", 0, std::vector<uint8_t>(10, 0), sprites, 321},
-      {"eleven sprites at X 0: ten kept", 0, std::vector<uint8_t>(11, 0), sprites, 321},
-      {"sprite on a tile's first pixel", 0, {8}, sprites, 267},
-      {"sprite on a tile's fourth pixel", 0, {11}, sprites, 264},
-      {"sprite on a tile's sixth pixel", 0, {13}, sprites, 262},
-      {"the same with SCX 3: its first pixel", 3, {13}, sprites, 270},
-      {"two sprites on one tile", 0, {8, 12}, sprites, 273},
-      {"two sprites on two tiles", 0, {8, 16}, sprites, 278},
-      {"sprite at X 160", 0, {160}, sprites, 267},
+      {"sprite at X 0", 0, {0}, sprites, 264},
+      {"ten sprites at X 0", 0, std::vector<uint8_t>(10, 0), sprites, 318},
+      {"eleven sprites at X 0: ten kept", 0, std::vector<uint8_t>(11, 0), sprites, 318},
+      {"sprite on a tile's first pixel", 0, {8}, sprites, 264},
+      {"sprite on a tile's fourth pixel", 0, {11}, sprites, 261},
+      {"sprite on a tile's sixth pixel", 0, {13}, sprites, 259},
+      {"the same with SCX 3: its first pixel", 3, {13}, sprites, 267},
+      {"two sprites on one tile", 0, {8, 12}, sprites, 270},
+      {"two sprites on two tiles", 0, {8, 16}, sprites, 275},
+      {"sprite at X 160", 0, {160}, sprites, 264},
       {"sprite at X 168", 0, {168}, sprites, 256},
       {"sprites switched off", 0, {8, 16}, LcdOnBackground, 256},
       {"window from column 0", 0, {}, window, 262},
       {"window and SCX 2", 2, {}, window, 264},
-      {"window and a sprite", 0, {8}, window | SpritesShown, 273},
+      {"window and a sprite", 0, {8}, window | SpritesShown, 270},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -273,7 +274,7 @@ TEST_F(LcdDotsTest, LcdOffAndOn) {
 // and LCDC bit 0 act from the next column to leave; the background's map row and column, which
 // the fetcher reads a tile ahead, from the next tile (column 24); the window where WX puts it.
 // The background's map columns show tiles 0-3 in turn, of colours 0-3; map row 1 and the window
-// map tile 3; a sprite of colour 3 at columns 16-23 (in one case) stalls the drawing by 11 dots.
+// map tile 3; a sprite of colour 3 at columns 16-23 (in one case) stalls the drawing by 8 dots.
 TEST_F(LcdDotsTest, WritesWhileALineIsDrawn) {
   struct Case {
     const char* Name;
@@ -293,7 +294,7 @@ TEST_F(LcdDotsTest, WritesWhileALineIsDrawn) {
       {"WX brings the window to column 40", 0xFF4B, 47, 116,
        "0000000011111111222222223333333300000000" "33333333"},
       {"WX to a column already drawn", 0xFF4B, 17, 116, before.substr(0, 48)},
-      {"OBP0 in the sprite, column 20 leaving after its stall", 0xFF48, 0x00, 127,
+      {"OBP0 in the sprite, column 20 leaving after its stall", 0xFF48, 0x00, 124,
        "0000000011111111" "3333" "0000" "333333330000000011111111", true},
   };
   for (const Case& c : cases) {
