@@ -16,9 +16,10 @@ namespace {
 
 constexpr uint8_t WindowTag = 4;  // added to the colour number of a column laid out from the window
 
-// The line being drawn. The background and window are fetched a tile at a time, so a run laid
-// out to the end of the tile that holds its last column; the columns past it wait, fetched, for
-// the next run, and a write to SCX, SCY or LCDC's map and tile bits shows from the next tile on.
+// The line being drawn. The background and window are fetched a tile at a time, ahead of the
+// columns that leave: a run is laid out to the end of the tile that holds the next column to
+// leave, whose columns wait, fetched, for the next run, so that a write to SCX, SCY or LCDC's
+// map and tile bits shows from the tile after it.
 struct LineColors {
   uint8_t Laid[LcdWidth];    // colour number of each column laid out, plus WindowTag for the window's
   uint32_t LaidTo;           // 0..160, columns laid out
@@ -89,15 +90,15 @@ void LayLine(uint8_t line, uint8_t lcdc, uint32_t window) {
 
 // ---- Runs that end inside the line
 
-// Lays out the columns from LaidTo to the end of the tile that holds column to - 1: the
-// background up to the window's column, the window from there.
+// Lays out the columns from LaidTo to the end of the tile that holds column to, the next to
+// leave: the background up to the window's column, the window from there.
 void LayAhead(uint8_t line, uint32_t to, uint8_t lcdc, uint32_t window) {
-  while (Line.LaidTo < to) {
+  while (Line.LaidTo <= to && Line.LaidTo < LcdWidth) {
     const uint32_t x = Line.LaidTo;
     const bool inWindow = x >= window;
     const Source at = inWindow ? WindowAt(x, lcdc) : BackgroundAt(line, x, lcdc);
     const uint32_t skip = at.Pixel % 8;
-    const uint32_t end = std::min({x + (to - x + skip + 7) / 8 * 8 - skip, inWindow ? LcdWidth : window, LcdWidth});
+    const uint32_t end = std::min({x + ((to - x + skip) / 8 + 1) * 8 - skip, inWindow ? LcdWidth : window, LcdWidth});
     uint8_t colors[RunTiles * 8];
     LayTileRows(colors, at.MapRow, at.Pixel / 8, (skip + end - x + 7) / 8, TileAreaOf(lcdc), at.Row, RowColors);
     const uint8_t tag = inWindow ? WindowTag : 0;
