@@ -12,11 +12,11 @@
 namespace {
 
 constexpr uint32_t FrameLastStep = CyclesPerAccess;  // the frame's last cycles, stepped on their own
-constexpr uint32_t MostCyclesPerStep = 252;          // StepCycles holds a byte
 constexpr uint32_t Mode3FirstCycle = Mode2LastCycle + 1, HBlankFirstCycle = Mode3LastCycle + 1;
 constexpr uint8_t StatReadOnlyBits = StatModeMask | StatCoincidence;
 
-uint64_t UpTo = 0;  // clock the LCD timing stands at
+uint64_t UpTo = 0;        // clock the LCD timing stands at
+uint64_t NextChange = 0;  // clock of the next point at which it changes something
 
 // Cycles until the next point at which TickLcdPublished changes something.
 uint32_t CyclesToNextChange() {
@@ -40,28 +40,61 @@ void StepLcd(uint32_t cycles) {
   m.StepCycles = stepCycles;
 }
 
-void Reschedule() { ScheduleEvent(ClockLcd, UpTo + CyclesToNextChange()); }
+void Reschedule() {
+  NextChange = UpTo + CyclesToNextChange();
+  ScheduleEvent(ClockLcd, NextChange);
+}
+
+// Before the next change only the two counters move (the line position not in V-blank), as
+// the timing's own step would move them. The counters and every change point lie on the
+// M-cycle grid.
+void Count(uint32_t cycles) {
+  MachineState& m = Machine;
+  m.FrameCycles += cycles;
+  if (m.FrameCycles < VBlankStartCycle) m.LineCycles += cycles;
+}
 
 }  // namespace
 
-// The clock is read anew for each stretch: a frame's end may set it back (ClockSetBack).
+// Each stretch up to a change is counted but for its last M-cycle, which the timing steps. The
+// clock is read anew for each stretch: a frame's end may set it back (ClockSetBack).
 void CatchUpLcd() {
   CatchUpDma();
+  if (Machine.TotalCycles < NextChange) {
+    Count(uint32_t(Machine.TotalCycles - UpTo));
+    UpTo = Machine.TotalCycles;
+    return;
+  }
   while (UpTo < Machine.TotalCycles) {
-    const uint64_t cycles = std::min<uint64_t>({Machine.TotalCycles - UpTo, CyclesToNextChange(), MostCyclesPerStep});
-    UpTo += cycles;
-    StepLcd(uint32_t(cycles));
+    const uint32_t toChange = CyclesToNextChange();
+    if (Machine.TotalCycles - UpTo < toChange) {
+      Count(uint32_t(Machine.TotalCycles - UpTo));
+      UpTo = Machine.TotalCycles;
+      break;
+    }
+    const uint32_t last = std::min(toChange, CyclesPerAccess);
+    Count(toChange - last);
+    UpTo += toChange;
+    StepLcd(last);
   }
   Reschedule();
 }
 
+// Counters that a state file left outside the frame or off the M-cycle grid (only a hand-made
+// file can) are put back on it.
 void RestartLcd() {
-  UpTo = Machine.TotalCycles;
+  MachineState& m = Machine;
+  m.FrameCycles = m.FrameCycles % CyclesPerFrame & ~(CyclesPerAccess - 1);
+  m.LineCycles = m.LineCycles % CyclesPerLine & ~(CyclesPerAccess - 1);
+  UpTo = m.TotalCycles;
   SyncStatLine();
   Reschedule();
 }
 
-void SetBackLcd(uint64_t cycles) { UpTo -= cycles; }
+void SetBackLcd(uint64_t cycles) {
+  UpTo -= cycles;
+  NextChange = NextChange > cycles ? NextChange - cycles : 0;
+}
 
 uint8_t ReadLcdRegisterCycle(uint16_t address) {
   CatchUpLcd();
