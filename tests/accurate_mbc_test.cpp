@@ -176,9 +176,14 @@ TEST_F(AccurateMbcTest, Mbc2RegistersAndCells) {
   });
 }
 
-// Large MBC1 cartridges have 8 KB of RAM, which the mode-1 RAM bank wraps onto.
-TEST_F(AccurateMbcTest, RamBanksWrapAtTheRamSize) {
+// The upper bits choose the MBC1 RAM bank only in mode 1; large MBC1 cartridges have 8 KB of
+// RAM, which the mode-1 RAM bank wraps onto.
+TEST_F(AccurateMbcTest, RamBanks) {
   ExpectBothModes({
+      {"MBC1 32 KB, mode 0 keeps bank 0 whatever the upper bits", 0x03, 0x01, 0x03,
+       {Write(0x0000, 0x0A), Write(Ram, 0x11), Write(0x4000, 2), Write(Ram, 0x22), Write(0x6000, 1), Read(Ram),
+        Write(0x6000, 0), Read(Ram)},
+       "00 22 ", "00 22 "},
       {"MBC1 8 KB, mode 1, bank 1 is bank 0", 0x03, 0x05, 0x02,
        {Write(0x0000, 0x0A), Write(Ram, 0x11), Write(0x4000, 1), Write(0x6000, 1), Write(Ram, 0x22), Write(0x6000, 0),
         Read(Ram)},

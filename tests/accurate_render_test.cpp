@@ -162,7 +162,7 @@ TEST_F(AccurateRenderTest, WindowRowsCountOnlyTheLinesWhereItIsDrawn) {
   });
 }
 
-TEST_F(AccurateRenderTest, WindowStartingLeftOfTheScreen) {
+TEST_F(AccurateRenderTest, WindowAtTheEdgesOfTheScreen) {
   // Window tiles "33330000"; the background is colour 0.
   const std::vector<Fill> map = WholeMap(0x9C00, 3);
   ExpectBothModes({
@@ -172,6 +172,8 @@ TEST_F(AccurateRenderTest, WindowStartingLeftOfTheScreen) {
        {{10, 0, "0000000000000000", "0000333300003333"}}},
       {"WX 0", {map, {{0xFF4A, 0}, {0xFF4B, 0}}, WindowScene, {}},
        {{10, 0, "0000000000000000", "0333300003333000"}}},
+      {"WX 166: its first column alone, at screen column 159", {map, {{0xFF4A, 0}, {0xFF4B, 166}}, WindowScene, {}},
+       {{10, 150, "0000000003", "0000000003"}}},
   });
 }
 
@@ -219,6 +221,11 @@ TEST_F(AccurateRenderTest, SpritesPerLineAndTheirOrder) {
       // colour 2 both at x 40-47 (sprites 2 and 3).
       {"overlaps", {{}, Sprites({{16, 24, 2, 0}, {16, 28, 4, 0}, {16, 48, 2, 0}, {16, 48, 4, 0}}), SpriteScene, {}},
        {{3, 16, "11112222222200000000000022222222", "11111111222200000000000011111111"}}},
+      // Colour 1 at x 20-27 (sprite 0) and colour 2 at x 16-23 (sprite 1): the smaller X is in
+      // front although its index is higher.
+      {"overlap where X order and index order disagree",
+       {{}, Sprites({{16, 28, 2, 0}, {16, 24, 4, 0}}), SpriteScene, {}},
+       {{3, 16, "222222221111", "222222221111"}}},
   });
 }
 

@@ -64,6 +64,7 @@ TEST_F(ZipRomTest, TheFirstRomEntryInArchiveOrderIsLoaded) {
       {"upper-case .GBC after a text file", {{"readme.txt", {'h', 'i'}}, {"Game.GBC", first}, {"other.gb", second}}},
       {".sgb in a directory", {{"roms/", {}}, {"roms/game.sgb", first}}},
       {"resource copies left out", {{"__MACOSX/._game.gb", second}, {"._game.gb", second}, {"game.gb", first}}},
+      {"a resource copy in a folder left out", {{"roms/._game.gb", second}, {"roms/game.gb", first}}},
       {"second of two ROMs is not taken", {{"a.gb", first}, {"b.gb", second}}},
   };
   for (const Case& c : cases) Loaded(MakeZip(c.Entries), first, c.Why);

@@ -14,6 +14,7 @@
 #include "host/headless.h"
 #include "sound/sound.h"
 #include "tests/support/cartbuilder.h"
+#include "tests/support/modes.h"
 
 namespace {
 
@@ -145,7 +146,10 @@ std::vector<RegWrite> Pulse(int channel, uint16_t period, uint8_t duty, uint8_t 
 
 class SoundTest : public ::testing::Test {
  protected:
-  void TearDown() override { StopSound(); }
+  void TearDown() override {
+    StopSound();
+    UseMode(Default);
+  }
 };
 
 TEST_F(SoundTest, PulseChannelsPlayTheirPitchAndDuty) {
@@ -206,6 +210,47 @@ TEST_F(SoundTest, ChannelStatusFollowsTriggerAndLength) {
   EXPECT_EQ(Machine.IoRegs[0x26], 0x80) << "NR52 still reads as written";
 }
 
+// The program watches a channel's NR52 bit itself (the published read-back, with the unit
+// following the channels without output): after its writes it reads NR52 until the bit
+// clears, making one more write at every look where a row asks for it.
+TEST_F(SoundTest, ChannelBitsAsTheProgramReadsThem) {
+  struct Case {
+    const char* Name;
+    std::vector<RegWrite> Writes;
+    uint8_t Bit;           // NR52 bit of the channel
+    RegWrite EveryLook;    // written before every read of NR52; address 0: nothing
+    double Seconds;        // until the bit clears; 0: still set after a second
+  } cases[] = {
+      {"NR22 0x09: a note swelling from volume 0", Pulse(2, 1982, 2, 0x09), 0x02, {}, 0},
+      {"length 64, NR24 written again with length enabled", Pulse(2, 1982, 2, 0xF0, 0, true), 0x02,
+       {0xFF19, 0x40 | (1982 >> 8)}, 64 / 256.0},
+      {"sweep to exactly 2047 at the trigger, no pace", With({{0xFF10, 0x01}}, Pulse(1, 1365, 2)), 0x01, {}, 0},
+      {"sweep to exactly 2047, past it at the next step", With({{0xFF10, 0x71}}, Pulse(1, 1365, 2)), 0x01, {},
+       7 / 128.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TestCart cart;
+    for (const RegWrite& write : With(SoundOn, c.Writes)) cart.StoreByte(write.Address, write.Value);
+    const uint32_t look = cart.Here;
+    if (c.EveryLook.Address) cart.LdA(c.EveryLook.Value).Emit({0xE0, uint8_t(c.EveryLook.Address)});  // LDH (n),A
+    cart.Emit({0xF0, 0x26, 0xE6, c.Bit});                     // LDH A,(NR52); AND bit
+    cart.Emit({0x20, uint8_t(look - (cart.Here + 2))});       // JR NZ,look
+    const uint16_t cleared = uint16_t(cart.Here);
+    cart.LoopForever();
+    InstallCart(cart.Build());
+    UseMode(Published);
+    StartSound(false, true);
+    while (Machine.PC != cleared && Machine.TotalCycles < CyclesPerSecond && QuitRequest == QuitNone) RunTurns(100);
+    if (c.Seconds == 0) {
+      EXPECT_NE(Machine.PC, cleared) << "cleared after " << double(Machine.TotalCycles) / CyclesPerSecond << " s";
+    } else {
+      ASSERT_EQ(Machine.PC, cleared);
+      EXPECT_NEAR(double(Machine.TotalCycles) / CyclesPerSecond, c.Seconds, 1 / 128.0);
+    }
+  }
+}
+
 TEST_F(SoundTest, EnvelopeStepsAtItsPace) {
   struct Case {
     uint8_t Envelope;  // NRx2
@@ -219,8 +264,12 @@ TEST_F(SoundTest, EnvelopeStepsAtItsPace) {
     const double half = r.Swing(0, c.Seconds / 2, c.Seconds / 2 + 0.004) / UnitSwing;
     EXPECT_NEAR(half, (c.Envelope >> 4) / 2.0, 1.5);
   }
-  const Recording up = Record(With(SoundOn, Pulse(2, 1982, 2, 0x19)), 0.5);  // 1, rising every 1/64 s
-  EXPECT_NEAR(up.Swing(0, 0.4, 0.45) / UnitSwing, 15, 0.3);
+  // Rising every 1/64 s from 1, and from 0: NRx2 0x08-0x0F keeps the DAC on, so the note swells.
+  for (uint8_t envelope : {0x19, 0x09}) {
+    SCOPED_TRACE(testing::Message() << "NR22 " << int(envelope));
+    const Recording up = Record(With(SoundOn, Pulse(2, 1982, 2, envelope)), 0.5);
+    EXPECT_NEAR(up.Swing(0, 0.4, 0.45) / UnitSwing, 15, 0.3);
+  }
 }
 
 TEST_F(SoundTest, SweepRaisesThePitchUntilItOverflows) {

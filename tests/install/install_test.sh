@@ -133,6 +133,10 @@ check_desktop() {
     if [ ! -f "$prefix/share/icons/hicolor/$size" ]; then fail "Icon=$icon has no installed icons/hicolor/$size"; fi
   done
   grep -q '^MimeType=.*application/x-gameboy-rom;' "$desktop" || fail "the desktop entry does not open application/x-gameboy-rom"
+  # A file manager opens a file with the entry only when its command line takes one.
+  if grep -q '^MimeType=' "$desktop" && ! grep -Eq '^Exec=.*%[fFuU]( |$)' "$desktop"; then
+    fail "the desktop entry declares MIME types but its Exec takes no file (%f, %F, %u or %U)"
+  fi
   grep -q '^Categories=.*Game;' "$desktop" || fail "the desktop entry is not in the Game category"
   grep -q '<launchable type="desktop-id">lumo.desktop</launchable>' "$metainfo" || fail "the metainfo does not launch lumo.desktop"
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not version $version"
