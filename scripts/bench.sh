@@ -63,7 +63,7 @@ run_once() {
 
 real_fps=$(awk 'BEGIN { print 4194304 / 70224 }')
 echo "== headless runner (one core, every frame rendered and presented, scale 4, 8 bits)"
-printf '%-12s %8s %10s %12s %10s %12s %9s\n' cartridge frames "frames/s" "x real time" "cpu fps" "cpu x real" "peak MB"
+printf '%-17s %8s %10s %12s %10s %12s %9s\n' cartridge frames "frames/s" "x real time" "cpu fps" "cpu x real" "peak MB"
 for row in busy busy+wav busy+accurate waiting waiting+wav waiting+accurate demo demo+wav demo+accurate; do
   name=${row%+*}
   rom="$build/$name.gb"
@@ -81,7 +81,7 @@ for row in busy busy+wav busy+accurate waiting waiting+wav waiting+accurate demo
     [ "$kb" -gt "$peak" ] && peak=$kb
   done
   awk -v n="$row" -v f="$frames" -v w="$best_wall" -v c="$best_cpu" -v k="$peak" -v r="$real_fps" 'BEGIN {
-    printf "%-12s %8d %10.0f %11.1fx %10.0f %11.1fx %9.1f\n", n, f, f / w, f / w / r, f / c, f / c / r, k / 1024 }'
+    printf "%-17s %8d %10.0f %11.1fx %10.0f %11.1fx %9.1f\n", n, f, f / w, f / w / r, f / c, f / c / r, k / 1024 }'
 done
 echo "(frames/s from the wall clock of the fastest run; cpu fps from its user + system time,"
 echo " which another busy process on the machine disturbs less; +wav: the sound written to a WAV file;"
