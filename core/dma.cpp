@@ -80,6 +80,7 @@ void Reschedule() {
 }  // namespace
 
 void CatchUpDma() {
+  if (Previous.Copied == Previous.Length && Current.Copied == Current.Length) return;  // nothing under way
   const uint64_t now = Machine.TotalCycles;
   CopyDue(Previous, now);
   CopyDue(Current, now);

@@ -303,6 +303,95 @@ TEST_F(AccurateTimingTest, StatesMoveBetweenTheModes) {
   }
 }
 
+// What the published mode holds between two instructions beyond the stored fields is settled
+// when a state is saved, and a state saved during a published wait goes on in the default mode:
+// each program is saved in the published mode after its turns (0: once it waits; the timer
+// overflows in the last M-cycle of the last NOP), then loaded in both modes and run on.
+struct SettledCase {
+  const char* Name;
+  const char* Program;
+  uint32_t Turns;
+  bool (*Saved)();                    // the settled fields, as the state holds them
+  uint8_t RanOn[2];                   // WORK_RAM + 1 after 20000 more turns; default, published
+};
+
+const SettledCase SettledCases[] = {
+    {"HALT with IME 0: by default the wait ends, the byte after it runs once", R"(
+        di
+        xor a
+        halt
+        inc a
+        ld (WORK_RAM + 1), a
+        jr @
+)",
+     0, [] { return Machine.Halted == 1; }, {1, 0x55}},
+    {"STOP waiting for a button: by default it ends", R"(
+        xor a
+        ldh (P1), a
+        stop
+        ld a, $77
+        ld (WORK_RAM + 1), a
+        jr @
+)",
+     0, [] { return Machine.Halted == HaltStopped; }, {0x77, 0x55}},
+    {"a TIMA reload due in the next M-cycle is done", R"(
+        ld a, $42
+        ldh (TMA), a
+        ld a, $05
+        ldh (TAC), a
+        xor a
+        ldh (IF), a
+        ldh (DIV), a
+        ld a, $FF
+        ldh (TIMA), a
+        nop
+        nop
+        nop
+        jr @
+)",
+     14, [] { return Io(RegTIMA) == 0x42 && (Io(RegIF) & IntTimer); }, {0x55, 0x55}},
+    {"an OAM DMA transfer under way is copied", R"(
+        ld a, $C1
+        ldh (DMA), a
+        jr @
+)",
+     4, [] { return Machine.Oam[0] == 0x5A && Machine.Oam[159] == (159 ^ 0x5A); }, {0x55, 0x55}},
+    {"a serial transfer under way is ended", R"(
+        ld a, $5A
+        ldh (SB), a
+        ld a, $81
+        ldh (SC), a
+        jr @
+)",
+     6, [] { return Io(RegSB) == 0xFF && !(Io(RegSC) & SerialStart) && (Io(RegIF) & IntSerial); }, {0x55, 0x55}},
+};
+
+TEST_F(AccurateTimingTest, StatesSettleWhatLiesBetweenInstructions) {
+  for (const SettledCase& c : SettledCases) {
+    Start(c.Program, Published);
+    for (uint32_t i = 0; i < 160; i++) Machine.WorkRam[0x100 + i] = uint8_t(i ^ 0x5A);
+    if (c.Turns != 0) {
+      RunTurns(c.Turns);
+    } else {
+      for (uint32_t turns = 0; Machine.Halted == 0 && turns < 1000; turns++) RunTurns(1);
+    }
+    const std::vector<uint8_t> image = EncodeState();
+    EXPECT_TRUE(c.Saved()) << c.Name;
+    for (TestMode loader : BothModes) {
+      SCOPED_TRACE(std::string(c.Name) + ", loaded " + ModeName(loader));
+      UseMode(loader);
+      ASSERT_TRUE(DecodeState(image));
+      if (loader == Published) {
+        EXPECT_EQ(EncodeState(), image) << "nothing left to settle";
+      }
+      Machine.WorkRam[1] = 0x55;
+      RunTurns(20000);
+      EXPECT_EQ(QuitRequest, QuitNone);
+      EXPECT_EQ(Machine.WorkRam[1], c.RanOn[loader]);
+    }
+  }
+}
+
 // Loading a state whose status line is already high makes no request in the published mode.
 TEST_F(AccurateTimingTest, ALoadedStateWithTheLineHighMakesNoRequest) {
   Start("        jr @\n", Published);
