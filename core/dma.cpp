@@ -130,3 +130,5 @@ void SettleDma() {
   DmaBusyUntil = 0;
   Reschedule();
 }
+
+bool DmaHoldsOam(uint64_t clock) { return Moving(clock) != nullptr; }

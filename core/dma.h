@@ -24,3 +24,6 @@ uint8_t ReadDuringDma(uint16_t address);
 void WriteDuringDma(uint16_t address, uint8_t value);
 // Before a save: every byte of a running transfer copied now and the transfer ended.
 void SettleDma();
+// Whether a transfer copies a byte in the M-cycle that ends at the clock (the LCD's OAM scan
+// then finds no sprite).
+bool DmaHoldsOam(uint64_t clock);

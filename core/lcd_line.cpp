@@ -3,6 +3,7 @@
 // DrawingDot + FirstPixelDots + SCX % 8 + x plus the stalls at or left of x.
 #include <algorithm>
 
+#include "core/dma.h"
 #include "core/lcd_dots.h"
 #include "core/machine.h"
 #include "video/render.h"
@@ -25,11 +26,13 @@ constexpr uint32_t EdgeTile = 22;  // the tile of the sprites at OAM X 0
 constexpr uint8_t FirstFetchOverlapDots = 3;
 
 // The first ten sprites in index order whose rows (at the height LCDC gives now) cover the
-// line, X playing no part; sorted front to back.
+// line, X playing no part; sorted front to back. An OAM DMA transfer running at the scan's
+// start or end hides them all.
 void ScanOam(DotLcdState& l) {
   const uint32_t height = (Machine.IoRegs[RegLCDC] & LcdcTallSprites) ? 16 : 8;
   const uint32_t top = l.Line + SpriteYOffset;
   l.SpriteCount = 0;
+  if (DmaHoldsOam(l.LineStart + OamScanDot) || DmaHoldsOam(l.LineStart + DrawingDot)) return;
   for (uint32_t i = 0; i < SpriteCount && l.SpriteCount < MaxLineSprites; i++) {
     const uint8_t* entry = Machine.Oam + 4 * i;
     if (top - entry[0] < height) l.Sprites[l.SpriteCount++] = uint16_t(entry[1] << 8 | i);

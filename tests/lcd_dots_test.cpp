@@ -142,7 +142,8 @@ TEST_F(LcdDotsTest, RequestsAtTheirDots) {
 // Mode 3 lasts 172 dots plus SCX % 8, 6 for the window and, for each sprite, 6 and (for the first
 // on its background tile) the tile's pixels right of the sprite's left column less 2, with all
 // sprites at X 0 on one tile of 5; X 168 and beyond costs nothing; the line's first sprite
-// overlaps the drawing by 3 dots. Measured on line 1.
+// overlaps the drawing by 3 dots; OAM DMA during the OAM scan leaves no sprite on the line.
+// Measured on line 1.
 TEST_F(LcdDotsTest, DrawingLengthWithItsPenalties) {
   struct Case {
     const char* Name;
@@ -150,6 +151,7 @@ TEST_F(LcdDotsTest, DrawingLengthWithItsPenalties) {
     std::vector<uint8_t> SpriteX;  // OAM X of sprites covering line 1
     uint8_t Lcdc;
     uint32_t HBlank;  // first dot of mode 0
+    bool Dma = false;  // an OAM DMA transfer starts at the line's dot 0
   };
   const uint8_t sprites = LcdOnBackground | SpritesShown, window = LcdOnBackground | WindowShown;
   const Case cases[] = {
@@ -168,6 +170,7 @@ TEST_F(LcdDotsTest, DrawingLengthWithItsPenalties) {
       {"sprite at X 160", 0, {160}, sprites, 264},
       {"sprite at X 168", 0, {168}, sprites, 256},
       {"sprites switched off", 0, {8, 16}, LcdOnBackground, 256},
+      {"sprite hidden by OAM DMA during the scan", 0, {0}, sprites, 256, true},
       {"window from column 0", 0, {}, window, 262},
       {"window and SCX 2", 2, {}, window, 264},
       {"window and a sprite", 0, {8}, window | SpritesShown, 270},
@@ -183,6 +186,11 @@ TEST_F(LcdDotsTest, DrawingLengthWithItsPenalties) {
       Machine.Oam[4 * i + 1] = c.SpriteX[i];
     }
     Restart(c.Lcdc);
+    if (c.Dma) {  // the same sprite from 0xDE00 in work RAM
+      std::copy(Machine.Oam, Machine.Oam + OamSize, Machine.WorkRam + 0x1E00);
+      At(1, 1, 0);
+      WritePublishedBus(0xFF46, 0xDE);
+    }
     EXPECT_EQ(HBlankDot(), c.HBlank);
   }
 }
