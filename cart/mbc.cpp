@@ -55,11 +55,12 @@ void SelectMbcRoutines() {
 
 void ResetMbcLatches() {
   CartRamOpen = 0;
+  if (AccurateMode) ClosePublishedRam();
   if (Selected->FirstRomBank != KeepRomBank) Machine.RomBank = Selected->FirstRomBank;
   MapLowBank();
 }
 
 void MbcStateLoaded() {
-  CartRamOpen = Cart.CartRamSize > 0;
+  CartRamOpen = Cart.CartRamSize > 0 && Machine.ShadowMemory[RamClosedCell] == 0;
   MapLowBank();
 }

@@ -29,6 +29,8 @@ uint8_t PublishedMbc3Read(uint16_t address);
 void PublishedMbc3Write(uint16_t address, uint8_t value);
 uint8_t PublishedMbc5Read(uint16_t address);
 void PublishedMbc5Write(uint16_t address, uint8_t value);
+// Closes the RAM as a power-up does, and notes it in RamClosedCell.
+void ClosePublishedRam();
 // Sets the masks below from the cartridge header; called once by SelectMbcRoutines.
 void PreparePublishedMbc();
 // FixedRomEnd (core/bus.h) for the published MBC1's registers as they stand.
@@ -39,6 +41,13 @@ void MapPublishedMbc1LowBank();
 extern uint8_t CartRamOpen;   // 0 or 1; 1: the cartridge has RAM and its enable holds 0xA in the low nibble
 extern uint32_t RomBankMask;  // 1..255, the ROM size in banks rounded up to a power of two, minus 1
 extern uint32_t CartRamMask;  // 0x1FF..0x1FFFF, CartRamSize (a power of two) minus 1; 0 without RAM
+
+// The RAM enable travels in state files as one byte of the shadow memory at the enable
+// register's own address, which a cartridge with a controller never reads or writes
+// otherwise: the published controllers keep 1 there while their RAM is closed and 0 while it
+// is open; the default controllers leave it alone (their RAM is always open), so a state
+// they saved opens the RAM.
+constexpr uint16_t RamClosedCell = 0x0000;
 
 constexpr uint16_t CartRamStart = 0xA000;  // 0xA000-0xBFFF: the selected RAM bank
 constexpr uint32_t CartRamBankSize = 0x2000;

@@ -49,7 +49,10 @@ void WriteRam(uint32_t bank, uint16_t address, uint8_t value) {
   CartRamStored = 1;  // for the battery file written while the game runs
 }
 
-void SetRamEnable(uint8_t value) { CartRamOpen = (value & 0x0F) == RamEnableValue && Cart.CartRamSize > 0; }
+void SetRamEnable(uint8_t value) {
+  CartRamOpen = (value & 0x0F) == RamEnableValue && Cart.CartRamSize > 0;
+  Machine.ShadowMemory[RamClosedCell] = CartRamOpen ? 0 : 1;
+}
 
 // MBC1: the two upper bits extend the bank at 0x4000-0x7FFF in both modes; in mode 1
 // (Mbc1Model 2) they also select the bank at 0x0000-0x3FFF and the RAM bank.
@@ -70,6 +73,8 @@ void PreparePublishedMbc() {
   const uint32_t ramSize = uint32_t(std::clamp<int64_t>(Cart.CartRamSize, 1, CartRamCapacity));
   CartRamMask = std::bit_floor(ramSize) - 1;
 }
+
+void ClosePublishedRam() { SetRamEnable(0); }
 
 void MapPublishedMbc1LowBank() { FixedRomEnd = Mbc1LowBank() == 0 ? RomBankSize : 0; }
 

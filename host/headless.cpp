@@ -186,7 +186,10 @@ void HostQueueSound(const int16_t* samples, uint32_t frames) {
 
 uint32_t HostSoundQueued() { return Headless.SoundQueued; }
 
-void HostDropSound() { Headless.SoundDrops++; }
+void HostShiftSound(int32_t frames) {
+  Headless.SoundShifted += frames;
+  Headless.SoundQueued = uint32_t(std::max<int64_t>(int64_t(Headless.SoundQueued) - frames, 0));
+}
 
 void HostExit(int code) {
   if (Headless.Exited) return;  // the first end counts

@@ -56,7 +56,7 @@ struct HeadlessHostState {
   bool RecordSound = false;               // HostOpenSound gives a recorder (otherwise no output)
   bool SoundIsDevice = false;             // with RecordSound: a real-time device instead of a recorder
   uint32_t SoundQueued = 0;               // what HostSoundQueued reports
-  uint32_t SoundDrops = 0;                // HostDropSound calls
+  int64_t SoundShifted = 0;               // sum of the HostShiftSound shifts (which also move SoundQueued)
   std::vector<int16_t> SoundSamples;      // every frame queued, left and right, unless OnSound is set
   void (*OnSound)(const int16_t* samples, uint32_t frames) = nullptr;  // takes the frames instead
 

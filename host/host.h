@@ -145,7 +145,9 @@ enum HostSoundKind : uint8_t {
 HostSoundKind HostOpenSound();
 // Appends frames (left, right, left, right ...) to the output.
 void HostQueueSound(const int16_t* samples, uint32_t frames);
-// Frames queued and not played yet (0 for a recorder).
+// Frames queued and not played yet (0 for a recorder). A device that runs dry fades out, and
+// fades back in once enough frames wait again.
 uint32_t HostSoundQueued();
-// Drops every frame queued and not played yet.
-void HostDropSound();
+// Moves the play position of a device by frames through a short crossfade: forward over
+// frames queued, back over frames played. The queue waits frames fewer (or more).
+void HostShiftSound(int32_t frames);

@@ -47,12 +47,34 @@ void ClockSweep() {
 }
 
 void ClockEnvelope(SoundChannel& ch) {
-  if (ch.EnvelopePace == 0) return;
+  if (ch.EnvelopePace == 0 || ch.EnvelopeStopped) return;
   if (ch.EnvelopeTimer > 0) ch.EnvelopeTimer--;
   if (ch.EnvelopeTimer != 0) return;
   ch.EnvelopeTimer = ch.EnvelopePace;
-  if (ch.EnvelopeUp && ch.Volume < 15) ch.Volume++;
-  if (!ch.EnvelopeUp && ch.Volume > 0) ch.Volume--;
+  if (ch.EnvelopeUp ? ch.Volume < 15 : ch.Volume > 0)
+    ch.Volume = uint8_t(ch.EnvelopeUp ? ch.Volume + 1 : ch.Volume - 1);
+  else
+    ch.EnvelopeStopped = 1;
+}
+
+// NRx2 written while the channel plays moves the live volume: by 1 when the old value's pace
+// was 0 and the envelope had not stopped, otherwise by 2 when the old direction was down; a
+// change of direction then turns the volume v into 16 - v, and only its low four bits stay.
+// Pace and direction remain those of the trigger. Games step the volume with repeated 0x08
+// writes after a trigger with pace 0 and direction up (each adds 1, 15 wraps to 0).
+void WriteEnvelope(uint8_t channel, uint8_t previous, uint8_t value) {
+  SoundChannel& ch = Sound.Channels[channel];
+  ch.DacOn = (value & 0xF8) ? 1 : 0;
+  if (!ch.DacOn) ch.On = 0;
+  if (!ch.On) return;
+  const bool wasUp = previous & 0x08, up = value & 0x08;
+  uint8_t volume = ch.Volume;
+  if ((previous & 0x07) == 0 && !ch.EnvelopeStopped)
+    volume += 1;
+  else if (!wasUp)
+    volume += 2;
+  if (wasUp != up) volume = uint8_t(16 - volume);
+  ch.Volume = volume & 0x0F;
 }
 
 void Trigger(uint8_t channel) {
@@ -74,6 +96,7 @@ void Trigger(uint8_t channel) {
   ch.EnvelopeUp = (nrx2 >> 3) & 1;
   ch.EnvelopePace = nrx2 & 0x07;
   ch.EnvelopeTimer = ch.EnvelopePace ? ch.EnvelopePace : 8;
+  ch.EnvelopeStopped = 0;
   if (Sound.SequencerStep == 7) ch.EnvelopeTimer++;  // the next step clocks the envelope
   if (channel == Noise) Sound.Lfsr = 0x7FFF;
   if (channel == Pulse1) {
@@ -99,7 +122,8 @@ void WriteControl(uint8_t channel, uint8_t value) {
   if (value & NRx4Trigger) Trigger(channel);
 }
 
-void WriteChannelRegister(uint8_t channel, uint8_t field, uint8_t value) {
+// previous: the register's value before the write.
+void WriteChannelRegister(uint8_t channel, uint8_t field, uint8_t value, uint8_t previous) {
   SoundChannel& ch = Sound.Channels[channel];
   switch (field) {
     case 0:  // NRx0: CH1's sweep, CH3's DAC
@@ -114,10 +138,7 @@ void WriteChannelRegister(uint8_t channel, uint8_t field, uint8_t value) {
       ch.Length = uint16_t(LengthLimit(channel) - (channel == Wave ? value : (value & 0x3F)));
       break;
     case 2:  // NRx2: DAC and envelope, CH3's level
-      if (channel != Wave) {
-        ch.DacOn = (value & 0xF8) ? 1 : 0;
-        if (!ch.DacOn) ch.On = 0;
-      }
+      if (channel != Wave) WriteEnvelope(channel, previous, value);
       break;
     case 3:  // NRx3: period low bits, CH4's clock
       if (channel != Noise) ch.Period = uint16_t((ch.Period & 0x700) | value);
@@ -185,15 +206,16 @@ void ApplySoundWrite(uint8_t offset, uint8_t value) {
   // Powered off, only the length fields of NRx1 take writes.
   const bool lengthField = offset == RegNR11 || offset == RegNR21 || offset == RegNR31 || offset == RegNR41;
   if (!powered && !lengthField) return;
+  const uint8_t previous = regs[offset];
   if (powered) regs[offset] = value;
   if (offset >= RegNR50) return;  // NR50 and NR51 act through the mixer's weights
   const uint8_t channel = offset / 5, field = offset % 5;  // the registers come in fives
   if (!powered) {
     const uint8_t mask = channel == Wave ? 0xFF : 0x3F;
-    WriteChannelRegister(channel, 1, value & mask);
+    WriteChannelRegister(channel, 1, value & mask, previous);
     return;
   }
-  WriteChannelRegister(channel, field, value);
+  WriteChannelRegister(channel, field, value, previous);
 }
 
 void StepSequencer() {

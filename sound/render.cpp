@@ -107,16 +107,26 @@ void RemixLevels() {
   const float gain[2] = {float(((nr50 >> 4) & 0x07) + 1) / 8.0f * float(OutputScale),
                          float((nr50 & 0x07) + 1) / 8.0f * float(OutputScale)};
   double level[2] = {0, 0};
+  uint8_t dacsOn = 0;
   for (uint8_t channel = 0; channel < SoundChannelCount; channel++) {
     SoundChannel& ch = Sound.Channels[channel];
+    if (!ch.DacOn && (Mix.DacsOn >> channel & 1)) {  // switched off: its last level stays in the mix
+      const double dac = 1.0 + DacSlope * ch.Output;
+      Mix.RestLevel[0] += dac * Mix.Weights[channel][0];
+      Mix.RestLevel[1] += dac * Mix.Weights[channel][1];
+    }
     ch.Output = ChannelOutput(channel);
     Mix.Weights[channel][0] = (nr51 >> (channel + 4)) & 1 ? gain[0] : 0.0f;
     Mix.Weights[channel][1] = (nr51 >> channel) & 1 ? gain[1] : 0.0f;
     if (!ch.DacOn) continue;
+    dacsOn |= uint8_t(1 << channel);
     const double dac = 1.0 + DacSlope * ch.Output;
     level[0] += dac * Mix.Weights[channel][0];
     level[1] += dac * Mix.Weights[channel][1];
   }
+  Mix.DacsOn = dacsOn;
+  level[0] += Mix.RestLevel[0];
+  level[1] += Mix.RestLevel[1];
   const float left = float(level[0] - Mix.Level[0]), right = float(level[1] - Mix.Level[1]);
   if (left != 0 || right != 0) AddStep(Mix.Elapsed, left, right);
   Mix.Level[0] = level[0];

@@ -29,6 +29,8 @@ void StartMixFromSilence() {
   std::memset(MixBuffer, 0, sizeof MixBuffer);
   Mix.Elapsed = 0;
   Mix.Origin = 0;
+  Mix.DacsOn = 0;
+  Mix.RestLevel[0] = Mix.RestLevel[1] = 0;
   RemixLevels();
   std::memset(MixBuffer, 0, sizeof MixBuffer);
   Mix.Stepped = false;
@@ -76,8 +78,22 @@ bool QuietFrames() {
   return true;
 }
 
+// The levels that switched-off DACs left in the mix become part of the base that the running
+// sum and the capacitor share: the output, their difference, does not change.
+void RebaseRestLevels() {
+  for (int side = 0; side < 2; side++) {
+    const double rest = Mix.RestLevel[side];
+    if (rest == 0) continue;
+    Mix.Sum[side] -= rest;
+    Mix.Capacitor[side] -= rest;
+    Mix.Level[side] -= rest;
+    Mix.RestLevel[side] = 0;
+  }
+}
+
 // Hands every finished frame over: running sum of the differences, then the high-pass.
 void HandOver() {
+  RebaseRestLevels();
   const double finished = (double(Mix.Elapsed) - Mix.Origin) / Mix.SamplePeriod;
   const uint32_t frames = std::min<uint32_t>(uint32_t(finished), MixBufferFrames);
   if (Mix.Resuming) {
@@ -128,19 +144,20 @@ void HandOver() {
 }
 
 // Moves the resampling ratio by a fraction of a percent towards the device's target fill.
+// What that cannot mend soon, the device mends by shifting its play position to the target
+// through a crossfade: the burst of frames after a stall at once, and a fill that kept the
+// ratio at its limit for about a second then. A queue that runs dry is the device's to fade.
 void KeepQueueInStep() {
-  const uint32_t queued = HostSoundQueued();
-  if (queued > DropQueueFrames) {  // far behind (the host stalled): start again at the target
-    HostDropSound();
-    QueueSilence(TargetQueueFrames);
-    Mix.QueueFill = TargetQueueFrames;
-  } else if (queued == 0) {  // ran dry: refill with silence rather than stutter
-    QueueSilence(TargetQueueFrames);
+  uint32_t queued = HostSoundQueued();
+  if (queued > ResyncQueueFrames || Mix.Pinned >= PinnedHandOvers) {
+    HostShiftSound(int32_t(queued) - int32_t(TargetQueueFrames));
+    queued = TargetQueueFrames;
     Mix.QueueFill = TargetQueueFrames;
   }
   Mix.QueueFill += (double(queued) - Mix.QueueFill) * QueueSmoothing;
   const double error = (Mix.QueueFill - TargetQueueFrames) / TargetQueueFrames;
   const double adjust = std::clamp(error * RateGain, -MaxRateAdjust, MaxRateAdjust);
+  Mix.Pinned = std::fabs(adjust) >= MaxRateAdjust ? Mix.Pinned + 1 : 0;
   SetSamplePeriod(NominalSamplePeriod * (1.0 + adjust));
 }
 

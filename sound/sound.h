@@ -112,6 +112,7 @@ struct SoundChannel {
   uint8_t EnvelopePace;    // 0..7, taken from NRx2 at the trigger
   uint8_t EnvelopeUp;      // 0 or 1, taken from NRx2 at the trigger
   uint8_t EnvelopeTimer;   // 0..8 envelope clocks to the next volume step
+  uint8_t EnvelopeStopped; // 0 or 1: the envelope reached 0 or 15 and steps no more until a trigger
   uint8_t Output;          // 0..15 digital value the generator outputs now
 };
 
@@ -140,8 +141,11 @@ constexpr double NominalSamplePeriod = 4194304.0 / SoundRate;  // cycles per out
 constexpr double HighPassPerCycle = 0.999958;           // the capacitor's charge kept per cycle
 constexpr double OutputScale = 6000.0;                  // 16-bit units per DAC unit (the mix spans -4..+4)
 constexpr uint32_t TargetQueueFrames = SoundRate * 60 / 1000;   // 60 ms waiting in the device's queue
-constexpr uint32_t DropQueueFrames = SoundRate * 250 / 1000;    // more than this: dropped, restarted
+constexpr uint32_t ResyncQueueFrames = SoundRate * 150 / 1000;  // more than this waiting (the burst after a
+                                                                // stall): the device shifts to the target at once
 constexpr double MaxRateAdjust = 0.005;                 // the resampling ratio moves by at most 0.5 %
+constexpr uint32_t PinnedHandOvers = 60;                // hand-overs (about a second) the ratio may sit at
+                                                        // its limit before the device shifts to the target
 constexpr uint32_t FadeFrames = 96;                     // 2 ms fade to silence when muted
 constexpr uint32_t MixBufferFrames = 4096;              // differences kept between two hand-overs
 
@@ -156,10 +160,14 @@ struct SoundMixState {
   uint32_t Elapsed;                  // cycles rendered since the last hand-over
   float Weights[SoundChannelCount][2];  // per channel and side (0 left, 1 right): NR51 routing times NR50 gain
   double Level[2];                   // the mix per side that the differences sum to now
+  uint8_t DacsOn;                    // bit n: channel n's DAC was on at the last remix
+  double RestLevel[2];               // the last levels of DACs switched off since the last hand-over,
+                                     // kept in the mix so that the high-pass, not a step, brings them to rest
   double Sum[2];                     // running sum of the differences at the next frame handed over
   double Capacitor[2];               // high-pass state per side
   double HighPassFactor;             // HighPassPerCycle ^ SamplePeriod
   double QueueFill;                  // smoothed device queue fill, frames
+  uint32_t Pinned;                   // hand-overs in a row with the ratio at MaxRateAdjust
   int16_t Last[2];                   // the last frame handed over
 };
 extern SoundMixState Mix;
@@ -178,4 +186,5 @@ uint8_t ChannelOutput(uint8_t channel);
 // Stepping of the generators into the difference buffer (sound/render.cpp).
 void RenderChannels(uint32_t cycles);  // advances every playing channel by cycles from Mix.Elapsed
 void RemixLevels();                    // weights from NR50/NR51 and the level now, with the step to it
+                                       // (a DAC switched off holds its last level in RestLevel)
 void ReloadCountdown(uint8_t channel); // the full period of the channel's next step

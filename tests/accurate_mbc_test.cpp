@@ -197,9 +197,9 @@ TEST_F(AccurateMbcTest, RamBanks) {
   });
 }
 
-// No state holds the RAM enable value or the mapping at 0x0000-0x3FFF: a loaded state opens
-// the RAM and maps the bank its registers select; a reset closes and unmaps them again. The
-// layout is the same in both modes, so the state loads in the default mode too.
+// No state holds the mapping at 0x0000-0x3FFF: a loaded state maps the bank its registers
+// select, and opens the RAM that was open; a reset closes and unmaps them again. The layout
+// is the same in both modes, so the state loads in the default mode too.
 TEST_F(AccurateMbcTest, LoadedStatesOpenTheRamAndMapTheirBanks) {
   uint16_t done = 0;
   const std::vector<uint8_t> image =
@@ -228,6 +228,38 @@ TEST_F(AccurateMbcTest, LoadedStatesOpenTheRamAndMapTheirBanks) {
   EXPECT_EQ(ReadByte(Fixed), 0x00);
   EXPECT_EQ(ReadByte(Banked), 0x01);  // model 2 without the upper bits
   EXPECT_EQ(Machine.CartRam[Ram], 0x77);
+}
+
+// The RAM enable travels with the state, from either mode to either mode: a state saved with
+// the RAM closed loads with it closed; the default controllers keep the RAM open, so their
+// states open it, and they read it whatever the state says.
+TEST_F(AccurateMbcTest, TheRamEnableTravelsWithTheState) {
+  struct Case {
+    uint8_t SavedIn, LoadedIn;
+    bool Closed;      // the program closes the RAM after writing it
+    uint8_t Read;     // what 0xA000 reads after the load
+  } cases[] = {
+      {1, 1, true, 0xFF}, {1, 1, false, 0x77}, {1, 0, true, 0x77}, {0, 1, true, 0x77}, {0, 1, false, 0x77},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "saved in mode " << int(c.SavedIn) << ", loaded in mode " << int(c.LoadedIn)
+                                    << (c.Closed ? ", closed" : ", open"));
+    std::vector<Step> steps = {Write(0x0000, 0x0A), Write(Ram, 0x77)};
+    if (c.Closed) steps.push_back(Write(0x0000, 0x00));
+    uint16_t done = 0;
+    const std::vector<uint8_t> image = StepsCart(0x03, 0x01, 0x02, steps, done);
+    AccurateMode = c.SavedIn;
+    InstallCart(image);
+    ASSERT_TRUE(RunUntilPc(done, 20000));
+    const std::vector<uint8_t> state = EncodeState();
+    AccurateMode = c.LoadedIn;
+    InstallCart(image);
+    WriteByte(0x0000, 0x0A);  // the latch as the game left it comes from the state alone
+    ASSERT_TRUE(DecodeState(state));
+    EXPECT_EQ(ReadByte(Ram), c.Read);
+    WriteByte(0x0000, 0x0A);
+    EXPECT_EQ(ReadByte(Ram), 0x77) << "the state's RAM, once opened";
+  }
 }
 
 }  // namespace

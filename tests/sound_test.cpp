@@ -272,6 +272,30 @@ TEST_F(SoundTest, EnvelopeStepsAtItsPace) {
   }
 }
 
+// NRx2 written while the channel plays moves the live volume; the writes follow the trigger
+// at once, and the volume is heard before the envelope's first step.
+TEST_F(SoundTest, EnvelopeWritesWhilePlayingMoveTheVolume) {
+  struct Case {
+    const char* Rule;
+    uint8_t Trigger;               // NR22 at the trigger
+    std::vector<uint8_t> Writes;   // NR22 afterwards
+    double Volume;                 // heard after the writes
+  } cases[] = {
+      {"pace 0, up: each 0x08 adds 1", 0x28, {0x08, 0x08, 0x08}, 5},
+      {"15 wraps to 0", 0xF8, {0x08}, 0},
+      {"old pace not 0, down: adds 2", 0xA3, {0xA3}, 12},
+      {"a change of direction: 16 - v", 0x58, {0x50}, 10},
+      {"the DAC switched off stops it", 0xF0, {0x00, 0xF0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Rule);
+    std::vector<RegWrite> writes = With(SoundOn, Pulse(2, 1899, 2, c.Trigger));
+    for (uint8_t value : c.Writes) writes.push_back({0xFF17, value});
+    const Recording r = Record(writes, 0.04);
+    EXPECT_NEAR(r.Swing(0, 0.005, 0.025) / UnitSwing, c.Volume, 0.2);
+  }
+}
+
 TEST_F(SoundTest, SweepRaisesThePitchUntilItOverflows) {
   // Period 1024 rising by a quarter every 7/128 s: 1280, 1600, 2000, then 2500 overflows.
   const Recording r = Record(With(SoundOn, With({{0xFF10, 0x72}}, Pulse(1, 1024, 2))), 0.4);
@@ -384,6 +408,31 @@ TEST_F(SoundTest, ADacSwitchedOffIsSilent) {
   }
 }
 
+// Channels whose DACs are on but that sound nothing hold the mix at a level the high-pass has
+// long taken away; switching the DACs off, or the sound, leaves no tick: no sample differs
+// from the one before by more than a trace.
+TEST_F(SoundTest, SwitchingOffTheLastDacsLeavesNoTick) {
+  const std::vector<RegWrite> quiet = With(Pulse(2, 1899, 2, 0x08),  // volume 0, DAC on
+                                           {{0xFF1A, 0x80}, {0xFF1C, 0x00}, {0xFF1E, 0x80}, {0, 10}});
+  struct Case {
+    const char* Name;
+    std::vector<RegWrite> Writes;
+  } cases[] = {
+      {"the DACs one after the other", {{0xFF1A, 0x00}, {0, 5}, {0xFF17, 0x00}}},
+      {"the sound switched off", {{0xFF26, 0x00}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Recording r = Record(With(With(SoundOn, quiet), c.Writes), 0.3);
+    for (int side = 0; side < 2; side++) {
+      double largest = 0;
+      for (size_t i = r.Frame(0.05); i < r.Out[side].size(); i++)
+        largest = std::max(largest, std::fabs(r.Out[side][i] - r.Out[side][i - 1]));
+      EXPECT_LT(largest, 2) << "side " << side;
+    }
+  }
+}
+
 TEST_F(SoundTest, ResetFadesOutAndRestartsFromSilence) {
   InstallCart(SoundCart(With(SoundOn, Pulse(2, 1899, 2))));
   Headless.RecordSound = true;
@@ -406,8 +455,9 @@ TEST_F(SoundTest, ResetFadesOutAndRestartsFromSilence) {
 }
 
 // The desktop's device, played in real time: its queue is kept at the target fill by moving
-// the resampling ratio by at most half a percent, a queue that ran dry or fell far behind is
-// refilled with silence, and muting fades out and stops the samples until it ends.
+// the resampling ratio by at most half a percent; what that cannot mend soon, the device
+// mends by shifting its play position to the target (nothing is thrown away); muting fades
+// out and stops the samples until it ends.
 TEST_F(SoundTest, ADeviceIsKeptInStepAndFadesWhenMuted) {
   InstallCart(SoundCart(With(SoundOn, Pulse(2, 1899, 2))));
   Headless.RecordSound = true;
@@ -423,30 +473,50 @@ TEST_F(SoundTest, ADeviceIsKeptInStepAndFadesWhenMuted) {
     double Ratio;     // expected cycles per frame over the nominal
   } cases[] = {
       {TargetQueueFrames, 1.0},
-      {TargetQueueFrames * 2, 1.005},      // too full: fewer frames, at most 0.5 % fewer
       {TargetQueueFrames * 21 / 20, 1.0005},
-      {TargetQueueFrames / 2, 0.995},      // too empty: more frames
+      {TargetQueueFrames * 6 / 5, 1.002},  // too full: fewer frames
+      {TargetQueueFrames * 4 / 5, 0.998},  // too empty: more frames
   };
   for (const Case& c : cases) {
     Headless.SoundQueued = c.Queued;
     runFor(2.0);
     EXPECT_NEAR(Mix.SamplePeriod / NominalSamplePeriod, c.Ratio, 0.0002) << c.Queued;
+    EXPECT_EQ(Headless.SoundShifted, 0) << c.Queued;
   }
 
-  // A queue that ran dry gets the target fill of silence; one far behind is dropped first.
-  Headless.SoundQueued = 0;
-  size_t before = s.size();
-  runFor(1 / 60.0);
-  EXPECT_GE(s.size(), before + 2 * TargetQueueFrames);
-  EXPECT_EQ(Headless.SoundDrops, 0u);
-  Headless.SoundQueued = DropQueueFrames + 1;
-  runFor(1 / 60.0);
-  EXPECT_EQ(Headless.SoundDrops, 1u);
+  // Far off the target: the ratio sits at its limit for about a second, then the device shifts
+  // to the target; the burst of frames after a stall is shifted over at once.
+  struct Resync {
+    uint32_t Queued;
+    double Before, After;  // seconds without a shift, then with exactly one
+    double Ratio;          // while waiting
+  } resyncs[] = {
+      {TargetQueueFrames * 2, 0.5, 1.5, 1.005},
+      {0, 0.5, 1.5, 0.995},  // ran dry: the device fades; no silence comes from here
+      {ResyncQueueFrames + 1, 0, 1 / 60.0, 1.0},
+  };
+  for (const Resync& r : resyncs) {
+    SCOPED_TRACE(r.Queued);
+    Headless.SoundShifted = 0;
+    Headless.SoundQueued = r.Queued;
+    const size_t before = s.size();
+    runFor(r.Before);
+    EXPECT_EQ(Headless.SoundShifted, 0);
+    if (r.Before > 0) {
+      EXPECT_NEAR(Mix.SamplePeriod / NominalSamplePeriod, r.Ratio, 0.0002);
+    }
+    runFor(r.After);
+    EXPECT_EQ(Headless.SoundShifted, int64_t(r.Queued) - int64_t(TargetQueueFrames));
+    EXPECT_EQ(Headless.SoundQueued, TargetQueueFrames);
+    EXPECT_NEAR(double(s.size() - before) / 2, (r.Before + r.After) * SoundRate, SoundRate / 50.0);
+    runFor(0.1);
+    EXPECT_NEAR(Mix.SamplePeriod / NominalSamplePeriod, 1.0, 0.0002);
+  }
 
   // Muted: a short fade to silence, then nothing, then a fresh start from silence.
   Headless.SoundQueued = TargetQueueFrames;
   runFor(0.1);
-  before = s.size();
+  const size_t before = s.size();
   SoundSetMuted(true);
   const size_t faded = s.size();
   // What was computed since the last frame end, then the fade: it never grows louder.

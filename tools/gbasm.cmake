@@ -1,5 +1,5 @@
 # gbasm, the project's assembler, and what it builds: the start-up program (compiled into
-# lumo_core as StartupImage), the demo cartridge and the benchmark cartridges.
+# lumo_core as StartupImage), the demo cartridge and the benchmark and measurement cartridges.
 add_library(lumo_gbasm STATIC
   tools/gbasm/lexer.cpp tools/gbasm/expressions.cpp tools/gbasm/encoder.cpp
   tools/gbasm/directives.cpp tools/gbasm/assembler.cpp tools/gbasm/output.cpp)
@@ -33,6 +33,7 @@ endfunction()
 lumo_cartridge(demo_cartridge demo.gb ${CMAKE_SOURCE_DIR}/tools/demo/demo.asm 32768)
 lumo_cartridge(busy_cartridge busy.gb ${CMAKE_SOURCE_DIR}/tools/bench/busy.asm 65536)
 lumo_cartridge(waiting_cartridge waiting.gb ${CMAKE_SOURCE_DIR}/tools/bench/waiting.asm 32768)
+lumo_cartridge(music_cartridge music.gb ${CMAKE_SOURCE_DIR}/tools/bench/music.asm 32768)
 
 # The assembler's tests link its library and read the assembled cartridges; the test
 # programs are made after this file is read, so this runs at the end of the directory.

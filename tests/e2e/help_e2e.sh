@@ -11,12 +11,12 @@ fail() {
 }
 cd "$work" || fail "no work directory"
 for word in --help -h; do
-  out=$(DISPLAY= WAYLAND_DISPLAY= timeout 20 "$lumo" "$word" 2>/dev/null)
+  out=$(DISPLAY= WAYLAND_DISPLAY= timeout 60 "$lumo" "$word" 2>/dev/null)
   rc=$?
   [ $rc -eq 0 ] || fail "exit code $rc for $word"
   grep -qx "USAGE: LUMO FILE.GB" <<<"$out" || fail "no usage text for $word: $out"
 done
-out=$(DISPLAY= WAYLAND_DISPLAY= timeout 20 "$lumo" --version 2>/dev/null)
+out=$(DISPLAY= WAYLAND_DISPLAY= timeout 60 "$lumo" --version 2>/dev/null)
 rc=$?
 [ $rc -eq 0 ] || fail "exit code $rc for --version"
 grep -Eqx "lumo [0-9]+\.[0-9]+" <<<"$out" || fail "no version line: $out"

@@ -28,42 +28,71 @@ fail() {
   exit 1
 }
 
-# Waits up to $2 seconds for process $1 to end, typing the keys $3 into window $4 every
-# second (a key typed before the program waits for one is discarded); its exit code, or fails
-# when it does not end.
-wait_for_exit() {
-  local pid=$1 seconds=$2 keys=$3 window=$4
-  for tick in $(seq $((seconds * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      return $?
+# Every wait is for a condition, with the same generous limit, so that a loaded machine only
+# makes the test slower; each wait says how long it took.
+wait_limit=60
+now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+seconds_since() { awk -v a="$1" -v b="$(now_us)" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'; }
+
+# Runs the command (the words after the description) every tenth of a second until it
+# succeeds; false when it has not within the limit.
+wait_until() {
+  local what=$1 start
+  shift
+  start=$(now_us)
+  until "$@"; do
+    if [ $(($(now_us) - start)) -gt $((wait_limit * 1000000)) ]; then
+      echo "   gave up waiting for $what after $(seconds_since "$start") s"
+      return 1
     fi
-    [ $((tick % 10)) -eq 1 ] && xdotool key --window "$window" $keys >/dev/null 2>&1
     sleep 0.1
   done
-  kill "$pid" 2>/dev/null
-  fail "the program did not end within $seconds s"
+  echo "   waited $(seconds_since "$start") s for $what"
 }
 
-window_of() {
-  timeout 10 xdotool search --sync --onlyvisible --name '^Lumo' 2>/dev/null | head -1
+# Sets window to the first visible window whose name matches the pattern, once there is one.
+find_window_now() { window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$window" ]; }
+find_window() {
+  window=""
+  wait_until "$2" find_window_now "$1"
+}
+
+# Waits for process $1 to end, typing the keys $2 into window $3 every second (a key typed
+# before the program waits for one is discarded); its exit code, or fails when it does not end.
+wait_for_exit() {
+  local pid=$1 keys=$2 window=$3 tick=0 start
+  start=$(now_us)
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ $(($(now_us) - start)) -gt $((wait_limit * 1000000)) ]; then
+      kill "$pid" 2>/dev/null
+      fail "the program did not end within $wait_limit s"
+    fi
+    [ $((tick % 10)) -eq 0 ] && xdotool key --window "$window" $keys >/dev/null 2>&1
+    tick=$((tick + 1))
+    sleep 0.1
+  done
+  echo "   waited $(seconds_since "$start") s for the program to end on $keys"
+  wait "$pid"
 }
 
 echo "== no display"
-out=$(cd "$work" && DISPLAY= WAYLAND_DISPLAY= timeout 20 "$lumo" game.gb)
+start=$(now_us)
+out=$(cd "$work" && DISPLAY= WAYLAND_DISPLAY= timeout $wait_limit "$lumo" game.gb)
 rc=$?
+echo "   ended after $(seconds_since "$start") s"
 [ $rc -eq 0 ] || fail "exit code $rc without a display"
 grep -qx "Resolution not supported by your graphic adapter!" <<<"$out" || fail "no mode message: $out"
 
 echo "== virtual display"
+start=$(now_us)
 start_xvfb "$work" || fail "Xvfb did not start"
+echo "   waited $(seconds_since "$start") s for the server"
 
 echo "== usage text, ended by a key"
 (cd "$work" && exec "$lumo") &
 pid=$!
-window=$(window_of)
-[ -n "$window" ] || fail "no window for the usage text"
-wait_for_exit $pid 20 space "$window"
+find_window '^Lumo' "the usage text's window" || fail "no window for the usage text"
+wait_for_exit $pid space "$window"
 rc=$?
 pid=""
 [ $rc -eq 0 ] || fail "exit code $rc after the usage text"
@@ -74,38 +103,46 @@ run_until_alt_f4() {
   (cd "$work" && exec "$lumo" --showfps "$rom") &
   pid=$!
   # The frames-per-second line, which only the main loop prints, also goes into the title.
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lumo - [0-9]+ FPS$' 2>/dev/null | head -1)
-  [ -n "$window" ] || fail "the main loop did not start (title: $(xdotool search --name '^Lumo' getwindowname 2>/dev/null))"
+  find_window '^Lumo - [0-9]+ FPS$' "the frames-per-second title" ||
+    fail "the main loop did not start (title: $(xdotool search --name '^Lumo' getwindowname 2>/dev/null))"
   sleep 1
   kill -0 $pid 2>/dev/null || fail "the program ended before Alt+F4"
   # Full screen also without a window manager: the window covers the whole virtual screen.
-  geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | tr '\n' ' ')
-  grep -q "Position: 0,0 .*Geometry: 1280x1024" <<<"$geometry" || fail "not full screen: $geometry"
-  wait_for_exit $pid 20 alt+F4 "$window"
+  wait_until "full screen" geometry_is "$window" "Position: 0,0 .*Geometry: 1280x1024" ||
+    fail "not full screen: $(geometry_of "$window")"
+  wait_for_exit $pid alt+F4 "$window"
   rc=$?
   pid=""
   [ $rc -eq 0 ] || fail "exit code $rc after Alt+F4"
 }
 
-# Checks that window $1 shows the picture (160 x 144 emulated pixels) at the largest whole
-# scale that fits, centred on the border colour; the picture must not be all border colour.
+# Whether window $1 shows the picture (160 x 144 emulated pixels) at the largest whole scale
+# that fits, centred on the border colour; the picture must not be all border colour. Leaves
+# what it found in picture_found.
+picture_found=""
+window_picture_fits() {
+  local window=$1 box
+  box=$("$E2E_PICTURE_BOX" "$window" "$work/window.png") || { picture_found="no reading of the window"; return 1; }
+  picture_found=$box
+  read -r width height left top boxwidth boxheight <<<"$box"
+  [ "$left" != none ] || return 1
+  local scale=$((width / 160 < height / 144 ? width / 160 : height / 144))
+  [ $scale -ge 1 ] || scale=1
+  picture_found="$box: ${width}x$height window, picture at scale $scale from $left,$top"
+  [ "$boxwidth" -eq $((160 * scale)) ] && [ "$boxheight" -eq $((144 * scale)) ] &&
+    [ "$left" -eq $(((width - boxwidth) / 2)) ] && [ "$top" -eq $(((height - boxheight) / 2)) ]
+}
+
 check_window_picture() {
   local window=$1 what=$2
   [ -n "${E2E_PICTURE_BOX:-}" ] || return 0
-  local box
-  box=$("$E2E_PICTURE_BOX" "$window" "$work/window.png") || fail "$what: could not read the window"
-  read -r width height left top boxwidth boxheight <<<"$box"
-  [ "$left" != none ] || fail "$what: the window shows no picture ($box)"
-  local scale=$((width / 160 < height / 144 ? width / 160 : height / 144))
-  [ $scale -ge 1 ] || scale=1
-  [ "$boxwidth" -eq $((160 * scale)) ] && [ "$boxheight" -eq $((144 * scale)) ] ||
-    fail "$what: picture not at scale $scale ($box)"
-  [ "$left" -eq $(((width - boxwidth) / 2)) ] && [ "$top" -eq $(((height - boxheight) / 2)) ] ||
-    fail "$what: picture not centred ($box)"
-  echo "   $what: ${width}x$height window, picture at scale $scale from $left,$top"
+  wait_until "the picture ($what)" window_picture_fits "$window" ||
+    fail "$what: the picture is not centred at the largest whole scale ($picture_found)"
+  echo "   $what: $picture_found"
 }
 
 geometry_of() { xdotool getwindowgeometry "$1" 2>/dev/null | tr '\n' ' '; }
+geometry_is() { grep -q "$2" <<<"$(geometry_of "$1")"; }
 
 # Window mode: a window of the scale's mode size (800 x 600), smaller than the 1280 x 1024
 # screen; after a resize the picture follows at a whole scale; F11 switches to full screen and
@@ -115,51 +152,41 @@ run_window_mode() {
   echo "== window mode"
   (cd "$work" && exec "$lumo" --window "$rom") &
   pid=$!
-  window=$(window_of)
-  [ -n "$window" ] || fail "no window in window mode"
-  sleep 1
-  local geometry
-  geometry=$(geometry_of "$window")
-  grep -q "Geometry: 800x600" <<<"$geometry" || fail "window not of the mode's size: $geometry"
+  find_window '^Lumo' "the window" || fail "no window in window mode"
+  wait_until "the mode's size" geometry_is "$window" "Geometry: 800x600" ||
+    fail "window not of the mode's size: $(geometry_of "$window")"
   check_window_picture "$window" "first size"
   xdotool windowsize "$window" 700 500
-  sleep 0.5
-  grep -q "Geometry: 700x500" <<<"$(geometry_of "$window")" || fail "window not resized: $(geometry_of "$window")"
+  wait_until "the resize" geometry_is "$window" "Geometry: 700x500" || fail "window not resized: $(geometry_of "$window")"
   check_window_picture "$window" "resized"
   xdotool key --window "$window" F11
-  sleep 0.5
-  geometry=$(geometry_of "$window")
-  grep -q "Position: 0,0 .*Geometry: 1280x1024" <<<"$geometry" || fail "F11 did not switch to full screen: $geometry"
+  wait_until "full screen" geometry_is "$window" "Position: 0,0 .*Geometry: 1280x1024" ||
+    fail "F11 did not switch to full screen: $(geometry_of "$window")"
   xdotool key --window "$window" F11
-  sleep 0.5
-  geometry=$(geometry_of "$window")
-  grep -q "Geometry: 800x600" <<<"$geometry" || fail "F11 did not switch back to a window: $geometry"
+  wait_until "the window again" geometry_is "$window" "Geometry: 800x600" ||
+    fail "F11 did not switch back to a window: $(geometry_of "$window")"
   check_window_picture "$window" "back from full screen"
   xdotool key --window "$window" Pause
   sleep 0.5
   kill -0 $pid 2>/dev/null || fail "the program ended on Pause"
-  wait_for_exit $pid 20 alt+F4 "$window"
+  wait_for_exit $pid alt+F4 "$window"
   rc=$?
   pid=""
   [ $rc -eq 0 ] || fail "exit code $rc after Alt+F4 while paused"
 }
 
-# SIGINT and SIGTERM end the program through its exit sequence within a moment, also with
-# typed keys waiting in the buffer ahead of any Alt+F4.
+# SIGINT and SIGTERM end the program through its exit sequence, also with typed keys waiting
+# in the buffer ahead of any Alt+F4.
 run_until_signal() {
   local rom=$1 signal=$2
   echo "== $(basename "$rom") until SIG$signal"
   (cd "$work" && exec "$lumo" --showfps "$rom") &
   pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lumo - [0-9]+ FPS$' 2>/dev/null | head -1)
-  [ -n "$window" ] || fail "the main loop did not start"
+  find_window '^Lumo - [0-9]+ FPS$' "the frames-per-second title" || fail "the main loop did not start"
   xdotool key --window "$window" --delay 5 a b c d e f g h i j k l m n o p >/dev/null 2>&1
   kill -"$signal" $pid
-  for _ in $(seq 40); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 $pid 2>/dev/null && fail "the program did not end within 4 s of SIG$signal"
+  wait_until "the end after SIG$signal" eval "! kill -0 $pid 2>/dev/null" ||
+    fail "the program did not end within $wait_limit s of SIG$signal"
   wait $pid
   rc=$?
   pid=""

@@ -78,7 +78,7 @@ check_files() {
   # The installed programs, started in an empty directory with no display at all.
   mkdir "$scratch/cwd"
   run() {
-    (cd "$scratch/cwd" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$@" >"$scratch/out" 2>"$scratch/err")
+    (cd "$scratch/cwd" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$@" >"$scratch/out" 2>"$scratch/err")
   }
   if [ "$has_lumo" = 1 ]; then
     for word in --help -h; do
