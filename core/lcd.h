@@ -52,6 +52,7 @@ void TickLcdPublished();
 
 void CatchUpLcd();  // OAM DMA first: a line drawn on the way reads OAM
 void RestartLcd();
+uint64_t OldestLcdCycle();  // the cycle it is up to
 void SetBackLcd(uint64_t cycles);
 // LCDC, STAT, SCY, SCX, LY, LYC, DMA, BGP, OBP0, OBP1, WY, WX at the clock. LY is read-only; a
 // write to STAT in mode 0 or 1, or while LY = LYC, raises the status line for its M-cycle as

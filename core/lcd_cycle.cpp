@@ -91,6 +91,8 @@ void RestartLcd() {
   Reschedule();
 }
 
+uint64_t OldestLcdCycle() { return UpTo; }
+
 void SetBackLcd(uint64_t cycles) {
   UpTo -= cycles;
   NextChange = NextChange > cycles ? NextChange - cycles : 0;
