@@ -19,14 +19,15 @@ namespace {
 struct ClockedRoutines {
   void (*CatchUp)();                 // brings it to the clock and schedules its next event
   void (*Restart)();                 // its state from the stored fields, nothing pending
+  uint64_t (*Oldest)();              // the earliest cycle it still needs (NoEvent: none)
   void (*SetBack)(uint64_t cycles);  // every cycle it holds moved back by that many
 };
 
 constexpr ClockedRoutines Components[ClockedComponentCount] = {
-    {CatchUpTimer, RestartTimer, SetBackTimer},  // ClockTimer
-    {CatchUpSerial, RestartSerial, SetBackSerial},  // ClockSerial
-    {CatchUpDma, RestartDma, SetBackDma},        // ClockDma
-    {CatchUpLcd, RestartLcd, SetBackLcd},        // ClockLcd
+    {CatchUpTimer, RestartTimer, OldestTimerCycle, SetBackTimer},     // ClockTimer
+    {CatchUpSerial, RestartSerial, OldestSerialCycle, SetBackSerial},  // ClockSerial
+    {CatchUpDma, RestartDma, OldestDmaCycle, SetBackDma},             // ClockDma
+    {CatchUpLcd, RestartLcd, OldestLcdCycle, SetBackLcd},             // ClockLcd
 };
 static_assert(std::size(Components) == ClockedComponentCount);
 
@@ -55,7 +56,9 @@ void RestartClockedComponents() {
 }
 
 void ClockSetBack(uint64_t before) {
-  const uint64_t cycles = before - Machine.TotalCycles;
+  uint64_t cycles = before;
+  for (const ClockedRoutines& component : Components) cycles = std::min(cycles, component.Oldest());
+  Machine.TotalCycles = before - cycles;
   for (const ClockedRoutines& component : Components) component.SetBack(cycles);
   for (uint64_t& event : ComponentEvents)
     if (event != NoEvent) event = event > cycles ? event - cycles : 0;

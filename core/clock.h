@@ -51,8 +51,10 @@ void CatchUpAll();
 // After a reset, a loaded state or a change of mode: every component takes its state from the
 // stored fields at the clock as it stands (nothing pending) and schedules its next event.
 void RestartClockedComponents();
-// The speed limiter set the clock back from before to Machine.TotalCycles: every cycle a
-// component holds moves with it, so that nothing is lost or repeated.
+// The speed limiter restarts its count, setting the clock back from before: every cycle a
+// component holds moves back by the same amount, so that nothing is lost or repeated. That
+// amount is before, less what the component furthest behind the clock still needs, which the
+// clock keeps (Machine.TotalCycles is left at that small lag instead of 0).
 void ClockSetBack(uint64_t before);
 
 // The M-cycle's move of the clock, the first thing of every ReadCycle, WriteCycle and IdleCycle.

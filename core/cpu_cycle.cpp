@@ -26,26 +26,9 @@ uint16_t Operand16Cycles() {
   return uint16_t(OperandCycle(2) << 8 | low);
 }
 
-// High byte first, SP wrapping within 0x0000-0xFFFF.
-void PushCycles(uint16_t value) {
-  MachineState& m = Machine;
-  m.SP = (m.SP - 1) & 0xFFFF;
-  WriteCycle(uint16_t(m.SP), uint8_t(value >> 8));
-  m.SP = (m.SP - 1) & 0xFFFF;
-  WriteCycle(uint16_t(m.SP), uint8_t(value));
-}
-
-// Low byte first; the stack guard of PopWord runs before (false: the program has ended).
-bool PopCycles(uint16_t& value) {
-  MachineState& m = Machine;
-  if (int32_t(m.SP) >= StackGuardLimit) {
-    StackOverflow();
-    return false;
-  }
-  const uint8_t low = ReadCycle(uint16_t(m.SP++));
-  value = uint16_t(ReadCycle(uint16_t(m.SP++)) << 8 | low);
-  return true;
-}
+// The stack in M-cycles: high byte first on a push, low byte first on a pop (with the guard).
+void PushCycles(uint16_t value) { PushWith<WriteCycle>(value); }
+bool PopCycles(uint16_t& value) { return PopWith<ReadCycle>(value); }
 
 // ---- 8-bit loads
 

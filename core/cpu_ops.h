@@ -183,20 +183,31 @@ template <int Bit> void TestBit(uint8_t value) {  // BIT: C stays
 
 // Pushes a 16-bit value, high byte first. Each decrement wraps SP within 0x0000-0xFFFF, so
 // a push with SP at 0x0000 or 0x0001 goes on at 0xFFFF and never leaves the address space.
+// PushWord writes through WriteByte; PushWith through the given routine (the published
+// processor's WriteCycle).
 void PushWord(uint16_t value);
+template <void (*Write)(uint16_t, uint8_t)> inline void PushWith(uint16_t value) {
+  MachineState& m = Machine;
+  m.SP = (m.SP - 1) & 0xFFFF;
+  Write(uint16_t(m.SP), uint8_t(value >> 8));
+  m.SP = (m.SP - 1) & 0xFFFF;
+  Write(uint16_t(m.SP), uint8_t(value));
+}
 
 // Pops a 16-bit value, low byte first. The stack guard runs first: with SP (as a signed
-// value) at 0xFFFE or above the program ends and nothing is popped; false then.
-inline bool PopWord(uint16_t& value) {
+// value) at 0xFFFE or above the program ends and nothing is popped; false then. PopWord reads
+// through ReadByte, PopWith through the given routine.
+template <uint8_t (*Read)(uint16_t)> inline bool PopWith(uint16_t& value) {
   MachineState& m = Machine;
   if (int32_t(m.SP) >= StackGuardLimit) {
     StackOverflow();
     return false;
   }
-  const uint8_t low = ReadByte(uint16_t(m.SP++));
-  value = uint16_t(ReadByte(uint16_t(m.SP++)) << 8 | low);
+  const uint8_t low = Read(uint16_t(m.SP++));
+  value = uint16_t(Read(uint16_t(m.SP++)) << 8 | low);
   return true;
 }
+inline bool PopWord(uint16_t& value) { return PopWith<ReadByte>(value); }
 
 // CB-prefixed operand access: a register in place, or the byte at HL read once and written once.
 using ByteOperation = void (*)(uint8_t&);

@@ -93,6 +93,13 @@ void RestartDma() {
   Reschedule();
 }
 
+uint64_t OldestDmaCycle() {
+  uint64_t oldest = NoEvent;
+  for (const DmaTransfer* t : {&Previous, &Current})
+    if (t->Copied < t->Length) oldest = std::min(oldest, t->Start);
+  return oldest;
+}
+
 void SetBackDma(uint64_t cycles) {
   for (DmaTransfer* t : {&Previous, &Current}) t->Start = t->Start > cycles ? t->Start - cycles : 0;
   DmaBusyUntil = DmaBusyUntil > cycles ? DmaBusyUntil - cycles : 0;

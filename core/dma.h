@@ -16,6 +16,7 @@ extern uint64_t DmaBusyUntil;  // last clock at which a transfer holds OAM; 0 wh
 
 void CatchUpDma();  // every byte whose M-cycle has ended is in OAM
 void RestartDma();  // no transfer
+uint64_t OldestDmaCycle();  // the start of a transfer not wholly copied; NoEvent: none
 void SetBackDma(uint64_t cycles);
 // A write to FF46 at the clock: stored (FF46 reads it back) and a transfer from that page begun.
 void WriteDmaCycle(uint8_t page);

@@ -403,6 +403,8 @@ void CatchUpLcd() {
   PlanNextEvent(l);
 }
 
+uint64_t OldestLcdCycle() { return DotLcd.UpTo; }
+
 void SetBackLcd(uint64_t cycles) {
   DotLcd.UpTo -= cycles;
   DotLcd.LineStart -= cycles;

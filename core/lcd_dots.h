@@ -89,6 +89,8 @@ void CatchUpLcd();
 // clock), without a request or any change to them: after a reset, a loaded state or the choice
 // of mode. A line in its drawing restarts its picture from column 0.
 void RestartLcd();
+// The cycle it is up to: the speed limiter's restart keeps what lies after it.
+uint64_t OldestLcdCycle();
 // The clock was set back by that many cycles (the speed limiter's restart).
 void SetBackLcd(uint64_t cycles);
 

@@ -17,6 +17,7 @@ uint8_t AccurateMode = 0;
 namespace {
 
 void Nothing() {}
+void KeepsNoCycles(uint64_t) {}
 
 // The default mode knows no HALT with IME 0 and no waiting STOP: a state saved in the published
 // mode during one goes on after the instruction, as when the wait has ended (a waiting STOP
@@ -66,14 +67,16 @@ constexpr ProcessorMode DefaultProcessor = {BaseOps,        CbOps,
                                             SerialStub,     QuietHaltStepsDefault,
                                             RunQuietHaltStepsDefault,
                                             Nothing,        Nothing,
-                                            RestartDefault, Nothing};
+                                            RestartDefault, Nothing,
+                                            KeepsNoCycles};
 constexpr ProcessorMode PublishedProcessor = {PublishedBaseOps,      PublishedCbOps,
                                               PublishedOpcodeCycles, PublishedCbOpcodeCycles,
                                               CpuStepPublished,      TakeInterruptAtFetch,
                                               Nothing,               QuietHaltStepsPublished,
                                               RunQuietHaltStepsPublished,
                                               CatchUpAll,            SettlePublished,
-                                              RestartPublished,      AfterResetPublished};
+                                              RestartPublished,      AfterResetPublished,
+                                              ClockSetBack};
 
 ProcessorMode Processor = DefaultProcessor;
 IoMode IoRules = StoredIo;

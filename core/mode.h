@@ -32,6 +32,9 @@ struct ProcessorMode {
   void (*Restart)();
   // After ResetMachine's values: what the mode's start-up state adds to them.
   void (*AfterReset)();
+  // The speed limiter set TotalCycles back from before to 0; the clocked components follow
+  // (and may leave TotalCycles at a small lag, core/clock.h).
+  void (*ClockSetBack)(uint64_t before);
 };
 
 // What reads of the I/O page (0xFF00-0xFF7F) give, and what writes to DIV and TAC do.

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cart/rom.h"
-#include "core/clock.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "core/speed.h"
 #include "host/host.h"
 #include "video/message.h"
@@ -90,9 +90,9 @@ void LimitSpeed() {
     const double now = HostClockSeconds();
     if (now < m.PaceReference) {
       const uint64_t before = m.TotalCycles;
-      m.PaceReference = now;
       m.TotalCycles = 0;
-      ClockSetBack(before);
+      Processor.ClockSetBack(before);
+      m.PaceReference = now - double(m.TotalCycles) / CyclesPerSecond;
     }
   }
 }

@@ -13,6 +13,7 @@ constexpr uint8_t SerialBits = 8;
 void CatchUpSerial();
 // From the stored fields: SC bit 7 with the internal clock starts a whole transfer now.
 void RestartSerial();
+uint64_t OldestSerialCycle();  // NoEvent: it holds only cycles to come
 void SetBackSerial(uint64_t cycles);
 // A write to SC at the clock: with bit 7 and the internal clock a transfer starts (again); with
 // bit 7 clear none runs.

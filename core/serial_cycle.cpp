@@ -51,6 +51,8 @@ void RestartSerial() {
   Reschedule();
 }
 
+uint64_t OldestSerialCycle() { return NoEvent; }
+
 void SetBackSerial(uint64_t cycles) {
   if (NextFall != NoEvent) NextFall -= cycles;
 }

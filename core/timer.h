@@ -42,6 +42,7 @@ constexpr uint16_t PublishedStartupCounter = 0xABC8;  // the counter when the st
 
 void CatchUpTimer();                // the counter, TIMA and the sequencer steps brought to the clock
 void RestartTimer();                // from the stored fields at the clock, no reload pending
+uint64_t OldestTimerCycle();        // the cycle it is up to
 void SetBackTimer(uint64_t cycles);
 // Register writes at the clock, as the processor's M-cycle makes them. A DIV or TAC write that
 // makes the timer's input fall steps TIMA (DIV also the sequencer when bit 12 was 1).

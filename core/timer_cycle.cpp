@@ -100,6 +100,8 @@ void RestartTimer() {
   Reschedule();
 }
 
+uint64_t OldestTimerCycle() { return UpTo; }
+
 void SetBackTimer(uint64_t cycles) {
   UpTo -= cycles;
   if (ReloadAt != NoReload) ReloadAt -= cycles;

@@ -14,6 +14,7 @@
 #include "core/savestate.h"
 #include "core/stop.h"
 #include "core/timer.h"
+#include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/cpu_fixture.h"
 #include "tests/support/modes.h"
@@ -390,6 +391,38 @@ TEST_F(AccurateTimingTest, StatesSettleWhatLiesBetweenInstructions) {
       EXPECT_EQ(Machine.WorkRam[1], c.RanOn[loader]);
     }
   }
+}
+
+// When the host clock goes back, the speed limiter sets the clock back to 0 at a frame's end:
+// every cycle the clocked components hold moves with it, so the timer's requests (one per 4096
+// cycles) and the frames go on at their pace.
+TEST_F(AccurateTimingTest, TheClockSetBackByTheSpeedLimiterKeepsThePace) {
+  Start(R"(
+        ld a, INT_TIMER
+        ldh (IE), a
+        ld a, $05
+        ldh (TAC), a
+        ei
+.loop:  jr .loop
+        ORG $0050
+        push hl
+        ld hl, WORK_RAM
+        inc (hl)
+        pop hl
+        reti
+)",
+        Published);
+  NoSpeedLimit = 0;
+  RunTurns(20000);
+  Machine.PaceReference = Headless.ClockSeconds + 30.0;  // the host clock now reads earlier
+  const uint32_t frames = FramesPresented;
+  for (uint64_t before = Machine.TotalCycles; Machine.TotalCycles >= before;) RunTurns(1);
+  EXPECT_LT(Machine.TotalCycles, 5000u) << "the clock went back to what the timer still needed";
+  Machine.WorkRam[0] = 0;
+  const uint64_t end = Machine.TotalCycles + 2 * CyclesPerFrame;
+  while (Machine.TotalCycles < end) RunTurns(1);
+  EXPECT_NEAR(Machine.WorkRam[0], 2 * CyclesPerFrame / 4096, 1);
+  EXPECT_GE(FramesPresented, frames + 2);
 }
 
 // Loading a state whose status line is already high makes no request in the published mode.
