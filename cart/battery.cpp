@@ -18,7 +18,7 @@ std::string BatteryDirectory() { return HostCurrentDirectory() + "\\battmem\\"; 
 
 std::string PerGameFileName(const std::string& extension) {
   char crc[9];
-  std::snprintf(crc, sizeof crc, "%08X", unsigned(RomCrc32));
+  std::snprintf(crc, sizeof crc, "%08X", unsigned(Cart.RomCrc32));
   return BatteryDirectory() + crc + extension;
 }
 

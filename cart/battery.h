@@ -30,14 +30,17 @@ bool WriteBatteryRamFile();
 constexpr uint64_t BatteryQuietCycles = 2 * uint64_t(CyclesPerSecond);
 constexpr uint64_t BatteryLongestCycles = 30 * uint64_t(CyclesPerSecond);
 
-extern uint8_t CartRamStored;             // 0 or 1: set by every store into cartridge RAM, cleared by the check
-extern uint8_t BatteryTracking;           // 0 or 1: 1 once LoadBatteryRam ran for a cartridge with battery RAM
-extern uint8_t BatteryUnsaved;            // 0 or 1: RAM stored into since the file was last written or read
-extern uint8_t BatteryWriteFailed;        // 0 or 1: the last write failed; its notice has been shown
-extern uint64_t BatteryQuietFor;          // cycles since the last check that found a store
-extern uint64_t BatteryUnsavedFor;        // cycles since BatteryUnsaved became 1, or since the failed write
-extern uint64_t BatteryCheckMark;         // TotalCycles at the last check
-extern std::vector<uint8_t> BatteryOnDisk;  // the RAM bytes as the file last held them (BatteryRamBytes long)
+struct BatteryTrackingState {
+  uint8_t CartRamStored;         // 0 or 1: set by every store into cartridge RAM, cleared by the check
+  uint8_t Tracking;              // 0 or 1: 1 once LoadBatteryRam ran for a cartridge with battery RAM
+  uint8_t Unsaved;               // 0 or 1: RAM stored into since the file was last written or read
+  uint8_t WriteFailed;           // 0 or 1: the last write failed; its notice has been shown
+  uint64_t QuietFor;             // cycles since the last check that found a store
+  uint64_t UnsavedFor;           // cycles since Unsaved became 1, or since the failed write
+  uint64_t CheckMark;            // TotalCycles at the last check
+  std::vector<uint8_t> OnDisk;   // the RAM bytes as the file last held them (BatteryRamBytes long)
+};
+extern BatteryTrackingState Battery;
 
 // Records the RAM as the file holds it and starts tracking stores.
 void StartBatteryTracking();

@@ -6,31 +6,24 @@
 #include "core/machine.h"
 #include "video/message.h"
 
-uint8_t CartRamStored = 0;
-uint8_t BatteryTracking = 0;
-uint8_t BatteryUnsaved = 0;
-uint8_t BatteryWriteFailed = 0;
-uint64_t BatteryQuietFor = 0;
-uint64_t BatteryUnsavedFor = 0;
-uint64_t BatteryCheckMark = 0;
-std::vector<uint8_t> BatteryOnDisk;
+BatteryTrackingState Battery;
 
 void StartBatteryTracking() {
   size_t size = BatteryRamBytes();
   if (size == 0) return StopBatteryTracking();
   const uint8_t* ram = Machine.CartRam + CartRamFileStart;
-  BatteryOnDisk.assign(ram, ram + size);
-  BatteryTracking = 1;
-  CartRamStored = 0, BatteryUnsaved = 0, BatteryWriteFailed = 0;
-  BatteryQuietFor = 0, BatteryUnsavedFor = 0;
-  BatteryCheckMark = Machine.TotalCycles;
+  Battery.OnDisk.assign(ram, ram + size);
+  Battery.Tracking = 1;
+  Battery.CartRamStored = 0, Battery.Unsaved = 0, Battery.WriteFailed = 0;
+  Battery.QuietFor = 0, Battery.UnsavedFor = 0;
+  Battery.CheckMark = Machine.TotalCycles;
 }
 
 void StopBatteryTracking() {
-  BatteryTracking = 0;
-  CartRamStored = 0, BatteryUnsaved = 0, BatteryWriteFailed = 0;
-  BatteryQuietFor = 0, BatteryUnsavedFor = 0, BatteryCheckMark = 0;
-  BatteryOnDisk.clear();
+  Battery.Tracking = 0;
+  Battery.CartRamStored = 0, Battery.Unsaved = 0, Battery.WriteFailed = 0;
+  Battery.QuietFor = 0, Battery.UnsavedFor = 0, Battery.CheckMark = 0;
+  Battery.OnDisk.clear();
 }
 
 namespace {
@@ -38,50 +31,50 @@ namespace {
 // Writes the RAM when it differs from the file; the failure notice once per run of failures.
 void WriteIfChanged() {
   const uint8_t* ram = Machine.CartRam + CartRamFileStart;
-  if (BatteryOnDisk.size() == BatteryRamBytes() && std::equal(BatteryOnDisk.begin(), BatteryOnDisk.end(), ram)) {
-    BatteryUnsaved = 0, BatteryWriteFailed = 0;  // stores that put back what the file holds
+  if (Battery.OnDisk.size() == BatteryRamBytes() && std::equal(Battery.OnDisk.begin(), Battery.OnDisk.end(), ram)) {
+    Battery.Unsaved = 0, Battery.WriteFailed = 0;  // stores that put back what the file holds
     return;
   }
   if (WriteBatteryRamFile()) {
-    BatteryOnDisk.assign(ram, ram + BatteryRamBytes());
-    BatteryUnsaved = 0, BatteryWriteFailed = 0;
+    Battery.OnDisk.assign(ram, ram + BatteryRamBytes());
+    Battery.Unsaved = 0, Battery.WriteFailed = 0;
     return;
   }
-  BatteryUnsavedFor = 0;
-  if (!BatteryWriteFailed) OsdMessage = "SAVING BATTERY RAM FAILED!";
-  BatteryWriteFailed = 1;
+  Battery.UnsavedFor = 0;
+  if (!Battery.WriteFailed) OsdMessage = "SAVING BATTERY RAM FAILED!";
+  Battery.WriteFailed = 1;
 }
 
 // Turns the store flag into unsaved RAM; true when the game stored since the last look.
 bool TakeStores() {
-  if (!CartRamStored) return false;
-  CartRamStored = 0;
-  if (!BatteryUnsaved) BatteryUnsaved = 1, BatteryUnsavedFor = 0;
+  if (!Battery.CartRamStored) return false;
+  Battery.CartRamStored = 0;
+  if (!Battery.Unsaved) Battery.Unsaved = 1, Battery.UnsavedFor = 0;
   return true;
 }
 
 }  // namespace
 
 void CheckBatteryRam() {
-  if (!BatteryTracking) return;
+  if (!Battery.Tracking) return;
   // A reset or a loaded state moves TotalCycles back: that check counts no time.
   const uint64_t now = Machine.TotalCycles;
-  const uint64_t elapsed = now >= BatteryCheckMark ? now - BatteryCheckMark : 0;
-  BatteryCheckMark = now;
+  const uint64_t elapsed = now >= Battery.CheckMark ? now - Battery.CheckMark : 0;
+  Battery.CheckMark = now;
   if (TakeStores())
-    BatteryQuietFor = 0;
+    Battery.QuietFor = 0;
   else
-    BatteryQuietFor += elapsed;
-  if (!BatteryUnsaved) return;
-  BatteryUnsavedFor += elapsed;
+    Battery.QuietFor += elapsed;
+  if (!Battery.Unsaved) return;
+  Battery.UnsavedFor += elapsed;
   // After a failed write only the longest time brings the next try, not every quiet spell.
-  const bool quiet = !BatteryWriteFailed && BatteryQuietFor >= BatteryQuietCycles;
-  if (!quiet && BatteryUnsavedFor < BatteryLongestCycles) return;
+  const bool quiet = !Battery.WriteFailed && Battery.QuietFor >= BatteryQuietCycles;
+  if (!quiet && Battery.UnsavedFor < BatteryLongestCycles) return;
   WriteIfChanged();
 }
 
 void WriteUnsavedBatteryRam() {
-  if (!BatteryTracking) return;
+  if (!Battery.Tracking) return;
   TakeStores();
-  if (BatteryUnsaved) WriteIfChanged();
+  if (Battery.Unsaved) WriteIfChanged();
 }

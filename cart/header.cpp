@@ -2,7 +2,7 @@
 // cartridges that cannot run.
 #include "cart/info.h"
 #include "cart/rom.h"
-#include "core/stop.h"
+#include "core/quit.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void DecodeCartridgeHeader() {
   if (Cart.MbcKind == Mbc2) Cart.CartRamSize = Mbc2RamSize;
 
   Cart.HeaderTitle = DecodeHeaderTitle();
-  Cart.GameTitle = DecodeGameTitle(RomCrc32, Cart.HeaderTitle);
+  Cart.GameTitle = DecodeGameTitle(Cart.RomCrc32, Cart.HeaderTitle);
   Cart.LicenseeName = DecodeLicenseeName();
 }
 

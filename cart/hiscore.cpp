@@ -64,7 +64,7 @@ uint8_t& HiscoreCell(uint16_t address) {
 // keep their content and are not guarded, and neither are guard addresses outside the range
 // (so the game initialises them as on a first run). A longer file's extra bytes are ignored.
 void LoadHiscores() {
-  const HiscoreGroup* group = FindHiscoreGroup(RomCrc32);
+  const HiscoreGroup* group = FindHiscoreGroup(Cart.RomCrc32);
   if (group == nullptr) return;
   std::string path = PerGameFileName(".hi");
   if (!HostFileExists(path)) return;
@@ -85,7 +85,7 @@ void LoadHiscores() {
 // Written through a temporary file, so that a failed write keeps the previous file whole.
 // The directory is not created here: without it nothing is saved.
 void SaveHiscores() {
-  const HiscoreGroup* group = FindHiscoreGroup(RomCrc32);
+  const HiscoreGroup* group = FindHiscoreGroup(Cart.RomCrc32);
   if (group == nullptr) return;
   std::vector<uint8_t> data;
   for (uint32_t i = 0; i < group->Count; i++) data.push_back(HiscoreCell(uint16_t(group->First + i)));

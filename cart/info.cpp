@@ -21,7 +21,7 @@ std::string UpperCased(std::string text) {
 
 std::string CartridgeInfoText() {
   char crc[9];
-  std::snprintf(crc, sizeof crc, "%08X", unsigned(RomCrc32));
+  std::snprintf(crc, sizeof crc, "%08X", unsigned(Cart.RomCrc32));
   return "TITLE: " + Cart.GameTitle + "\n\n" +
          "CRC32: " + crc + "\n\n" +
          "LICENSEE: " + Cart.LicenseeName + "\n\n" +

@@ -5,38 +5,29 @@
 #include "core/bus.h"
 #include "core/mode.h"
 
-namespace {
-
-constexpr uint32_t KeepRomBank = 0xFFFFFFFF;  // FirstRomBank: RomBank stays as ResetMachine sets it
-
-struct MbcRoutines {
-  MbcReadRoutine Read;
-  MbcWriteRoutine Write;
-  uint32_t FirstRomBank;     // RomBank after a reset, or KeepRomBank
-  void (*MapLowBank)();      // sets FixedRomEnd from the registers; nullptr: bank 0 stays there
-};
-
 // Indexed by MbcKind; kind 4 is never chosen.
-constexpr MbcRoutines MbcTable[6] = {
-    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr}, {Mbc1Read, Mbc1Write, KeepRomBank, nullptr},
-    {Mbc2Read, Mbc2Write, KeepRomBank, nullptr},       {Mbc3Read, Mbc3Write, KeepRomBank, nullptr},
-    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr}, {Mbc5Read, Mbc5Write, KeepRomBank, nullptr},
+constexpr MbcRoutines DefaultControllers[6] = {
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, nullptr}, {Mbc1Read, Mbc1Write, KeepRomBank, nullptr, nullptr},
+    {Mbc2Read, Mbc2Write, KeepRomBank, nullptr, nullptr},       {Mbc3Read, Mbc3Write, KeepRomBank, nullptr, nullptr},
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, nullptr}, {Mbc5Read, Mbc5Write, KeepRomBank, nullptr, nullptr},
 };
 
 // The same for the published console (--accurate).
-constexpr MbcRoutines PublishedMbcTable[6] = {
-    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr},
-    {PublishedMbc1Read, PublishedMbc1Write, KeepRomBank, MapPublishedMbc1LowBank},
-    {PublishedMbc2Read, PublishedMbc2Write, KeepRomBank, nullptr},
-    {PublishedMbc3Read, PublishedMbc3Write, KeepRomBank, nullptr},
-    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr},
-    {PublishedMbc5Read, PublishedMbc5Write, 1, nullptr},
+constexpr MbcRoutines PublishedControllers[6] = {
+    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, ClosePublishedRam},
+    {PublishedMbc1Read, PublishedMbc1Write, KeepRomBank, MapPublishedMbc1LowBank, ClosePublishedRam},
+    {PublishedMbc2Read, PublishedMbc2Write, KeepRomBank, nullptr, ClosePublishedRam},
+    {PublishedMbc3Read, PublishedMbc3Write, KeepRomBank, nullptr, ClosePublishedRam},
+    {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, ClosePublishedRam},
+    {PublishedMbc5Read, PublishedMbc5Write, 1, nullptr, ClosePublishedRam},
 };
 
-const MbcRoutines* Selected = &MbcTable[0];
+namespace {
+
+const MbcRoutines* Selected = &DefaultControllers[0];
 
 void MapLowBank() {
-  FixedRomEnd = RomBankSize;
+  Bus.FixedRomEnd = RomBankSize;
   if (Selected->MapLowBank) Selected->MapLowBank();
 }
 
@@ -45,22 +36,22 @@ void MapLowBank() {
 void SelectMbcRoutines() {
   int kind = Cart.MbcKind;
   if (kind < 0 || kind > 5) kind = 0;  // refused before the first instruction; never run
-  Selected = AccurateMode ? &PublishedMbcTable[kind] : &MbcTable[kind];
-  MbcRead = Selected->Read;
-  MbcWrite = Selected->Write;
+  Selected = &Mode.Controllers[kind];
+  Bus.MbcRead = Selected->Read;
+  Bus.MbcWrite = Selected->Write;
   PreparePublishedMbc();
-  CartRamOpen = 0;
-  FixedRomEnd = RomBankSize;
+  PublishedMbc.CartRamOpen = 0;
+  Bus.FixedRomEnd = RomBankSize;
 }
 
 void ResetMbcLatches() {
-  CartRamOpen = 0;
-  if (AccurateMode) ClosePublishedRam();
+  PublishedMbc.CartRamOpen = 0;
+  if (Selected->CloseRam) Selected->CloseRam();
   if (Selected->FirstRomBank != KeepRomBank) Machine.RomBank = Selected->FirstRomBank;
   MapLowBank();
 }
 
 void MbcStateLoaded() {
-  CartRamOpen = Cart.CartRamSize > 0 && Machine.ShadowMemory[RamClosedCell] == 0;
+  PublishedMbc.CartRamOpen = Cart.CartRamSize > 0 && Machine.ShadowMemory[RamClosedCell] == 0;
   MapLowBank();
 }

@@ -49,7 +49,7 @@ void Mbc1Write(uint16_t address, uint8_t value) {
   }
   if (address >= 0xA000 && address <= 0xBFFF) {
     Mbc1RamCell(address) = value;
-    CartRamStored = 1;
+    Battery.CartRamStored = 1;
     return;
   }
   SharedMbcWrite(address, value);

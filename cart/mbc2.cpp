@@ -34,7 +34,7 @@ void Mbc2Write(uint16_t address, uint8_t value) {
   }
   if (address >= 0xA000 && address <= Mbc2RamEnd) {
     CartRamCell(0, address) = value & Mbc2CellMask;
-    CartRamStored = 1;
+    Battery.CartRamStored = 1;
     return;
   }
   SharedMbcWrite(address, value);  // 0x4000-0x7FFF and 0xA200-0xBFFF land in shadow memory

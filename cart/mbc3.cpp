@@ -24,7 +24,7 @@ void Mbc3Write(uint16_t address, uint8_t value) {
   }
   if (address >= 0xA000 && address <= 0xBFFF) {
     CartRamCell(m.RamBank, address) = value;
-    CartRamStored = 1;
+    Battery.CartRamStored = 1;
     return;
   }
   SharedMbcWrite(address, value);  // 0x6000-0x7FFF lands in shadow memory

@@ -4,7 +4,7 @@
 #include "cart/mbc_kinds.h"
 #include "cart/rom.h"
 #include "core/bus.h"
-#include "core/stop.h"
+#include "core/quit.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr uint32_t Mbc5HighBankBit = 0x100;
 uint8_t Mbc5BankedRead(uint16_t address) {
   uint64_t offset = uint64_t(Machine.RomBank) * RomBankSize + (address - 0x4000u);
   if (offset < Cart.HeaderRomSize) return RomByte(uint32_t(offset));
-  if (QuitRequest == QuitNone) StopEmulation(InvalidRomAddressMessage());
+  if (Emulation.QuitRequest == QuitNone) StopEmulation(InvalidRomAddressMessage());
   return InvalidRomByte;
 }
 
@@ -48,7 +48,7 @@ void Mbc5Write(uint16_t address, uint8_t value) {
   }
   if (address >= 0xA000 && address <= 0xBFFF) {
     CartRamCell(m.RamBank, address) = value;
-    CartRamStored = 1;
+    Battery.CartRamStored = 1;
     return;
   }
   SharedMbcWrite(address, value);  // 0x6000-0x7FFF lands in shadow memory

@@ -38,9 +38,12 @@ void MapPublishedMbc1LowBank();
 
 // Latches of the published controllers. Bank numbers keep the bits of RomBankMask, RAM
 // offsets those of CartRamMask: the ROM and RAM have address lines for no others.
-extern uint8_t CartRamOpen;   // 0 or 1; 1: the cartridge has RAM and its enable holds 0xA in the low nibble
-extern uint32_t RomBankMask;  // 1..255, the ROM size in banks rounded up to a power of two, minus 1
-extern uint32_t CartRamMask;  // 0x1FF..0x1FFFF, CartRamSize (a power of two) minus 1; 0 without RAM
+struct PublishedMbcLatches {
+  uint8_t CartRamOpen = 0;   // 0 or 1; 1: the cartridge has RAM and its enable holds 0xA in the low nibble
+  uint32_t RomBankMask = 1;  // 1..255, the ROM size in banks rounded up to a power of two, minus 1
+  uint32_t CartRamMask = 0;  // 0x1FF..0x1FFFF, CartRamSize (a power of two) minus 1; 0 without RAM
+};
+extern PublishedMbcLatches PublishedMbc;
 
 // The RAM enable travels in state files as one byte of the shadow memory at the enable
 // register's own address, which a cartridge with a controller never reads or writes

@@ -12,9 +12,7 @@
 #include "cart/rom.h"
 #include "core/bus.h"
 
-uint8_t CartRamOpen = 0;
-uint32_t RomBankMask = 1;
-uint32_t CartRamMask = 0;
+PublishedMbcLatches PublishedMbc;
 
 namespace {
 
@@ -32,33 +30,33 @@ bool InCartRam(uint16_t address) { return address >= CartRamStart && address <= 
 // The byte at console address 0x0000-0x3FFF or 0x4000-0x7FFF of a ROM bank; past the end of a
 // file shorter than its header says, 0xFF.
 uint8_t BankedRomByte(uint32_t bank, uint16_t address) {
-  return RomByte((bank & RomBankMask) * RomBankSize + (address & (RomBankSize - 1)));
+  return RomByte((bank & PublishedMbc.RomBankMask) * RomBankSize + (address & (RomBankSize - 1)));
 }
 
 // The cell of console address 0xA000-0xBFFF in a RAM bank, wrapped at the RAM size. With
 // CartRamMask below CartRamCapacity, the index stays inside CartRam.
 uint8_t& RamCell(uint32_t bank, uint16_t address) {
-  return Machine.CartRam[CartRamStart + ((bank * CartRamBankSize + (address - CartRamStart)) & CartRamMask)];
+  return Machine.CartRam[CartRamStart + ((bank * CartRamBankSize + (address - CartRamStart)) & PublishedMbc.CartRamMask)];
 }
 
-uint8_t ReadRam(uint32_t bank, uint16_t address) { return CartRamOpen ? RamCell(bank, address) : OpenBusByte; }
+uint8_t ReadRam(uint32_t bank, uint16_t address) { return PublishedMbc.CartRamOpen ? RamCell(bank, address) : OpenBusByte; }
 
 void WriteRam(uint32_t bank, uint16_t address, uint8_t value) {
-  if (!CartRamOpen) return;
+  if (!PublishedMbc.CartRamOpen) return;
   RamCell(bank, address) = value;
-  CartRamStored = 1;  // for the battery file written while the game runs
+  Battery.CartRamStored = 1;  // for the battery file written while the game runs
 }
 
 void SetRamEnable(uint8_t value) {
-  CartRamOpen = (value & 0x0F) == RamEnableValue && Cart.CartRamSize > 0;
-  Machine.ShadowMemory[RamClosedCell] = CartRamOpen ? 0 : 1;
+  PublishedMbc.CartRamOpen = (value & 0x0F) == RamEnableValue && Cart.CartRamSize > 0;
+  Machine.ShadowMemory[RamClosedCell] = PublishedMbc.CartRamOpen ? 0 : 1;
 }
 
 // MBC1: the two upper bits extend the bank at 0x4000-0x7FFF in both modes; in mode 1
 // (Mbc1Model 2) they also select the bank at 0x0000-0x3FFF and the RAM bank.
 uint32_t Mbc1UpperBank() { return uint32_t(Machine.Mbc1HighBits) << 5; }
 bool Mbc1Mode1() { return Machine.Mbc1Model == 2; }
-uint32_t Mbc1LowBank() { return Mbc1Mode1() ? Mbc1UpperBank() & RomBankMask : 0; }
+uint32_t Mbc1LowBank() { return Mbc1Mode1() ? Mbc1UpperBank() & PublishedMbc.RomBankMask : 0; }
 uint32_t Mbc1RamBank() { return Mbc1Mode1() ? Machine.Mbc1HighBits : 0; }
 
 // MBC2 and MBC3 map bank 0 to bank 1.
@@ -67,16 +65,16 @@ uint32_t NonZeroBank() { return Machine.RomBank == 0 ? 1 : Machine.RomBank; }
 }  // namespace
 
 void PreparePublishedMbc() {
-  const uint32_t romSize = Cart.HeaderRomSize ? Cart.HeaderRomSize : uint32_t(RomImage.size());
+  const uint32_t romSize = Cart.HeaderRomSize ? Cart.HeaderRomSize : uint32_t(Cart.RomImage.size());
   const uint32_t banks = std::max<uint32_t>((romSize + RomBankSize - 1) / RomBankSize, 2);
-  RomBankMask = std::bit_ceil(banks) - 1;
+  PublishedMbc.RomBankMask = std::bit_ceil(banks) - 1;
   const uint32_t ramSize = uint32_t(std::clamp<int64_t>(Cart.CartRamSize, 1, CartRamCapacity));
-  CartRamMask = std::bit_floor(ramSize) - 1;
+  PublishedMbc.CartRamMask = std::bit_floor(ramSize) - 1;
 }
 
 void ClosePublishedRam() { SetRamEnable(0); }
 
-void MapPublishedMbc1LowBank() { FixedRomEnd = Mbc1LowBank() == 0 ? RomBankSize : 0; }
+void MapPublishedMbc1LowBank() { Bus.FixedRomEnd = Mbc1LowBank() == 0 ? RomBankSize : 0; }
 
 // ---- No controller: ROM only, no cartridge RAM.
 
@@ -115,7 +113,7 @@ void PublishedMbc1Write(uint16_t address, uint8_t value) {
 
 uint8_t PublishedMbc2Read(uint16_t address) {
   if (InBankedRom(address)) return BankedRomByte(NonZeroBank(), address);
-  if (InCartRam(address)) return CartRamOpen ? uint8_t(RamCell(0, address) | Mbc2OpenBits) : OpenBusByte;
+  if (InCartRam(address)) return PublishedMbc.CartRamOpen ? uint8_t(RamCell(0, address) | Mbc2OpenBits) : OpenBusByte;
   return SharedMbcRead(address);
 }
 

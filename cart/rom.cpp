@@ -1,7 +1,7 @@
 // Reading the ROM file: existence, size limits, the logo and the checksums.
 #include "cart/rom.h"
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/host.h"
 #include "video/message.h"
 
@@ -11,9 +11,6 @@ const uint8_t CartridgeLogo[48] = {
     0xBB, 0xBB, 0x67, 0x63, 0x6E, 0x0E, 0xEC, 0xCC, 0xDD, 0xDC, 0x99, 0x9F, 0xBB, 0xB9, 0x33, 0x3E,
 };
 
-std::vector<uint8_t> RomImage;
-std::string RomFileName;
-uint32_t RomCrc32 = 0;
 CartridgeInfo Cart;
 
 namespace {
@@ -40,14 +37,14 @@ bool LogoMatches(const std::vector<uint8_t>& image) {
 // The image's CRC-32 and its checks, whether it came from a file or an archive.
 bool AcceptRomImage(std::vector<uint8_t>& image) {
   if (!RomSizeAccepted(image.size())) return false;
-  RomImage = std::move(image);
+  Cart.RomImage = std::move(image);
 
-  RomCrc32 = ComputeCrc32(RomImage.data(), RomImage.size());
-  if (!LogoMatches(RomImage)) {
+  Cart.RomCrc32 = ComputeCrc32(Cart.RomImage.data(), Cart.RomImage.size());
+  if (!LogoMatches(Cart.RomImage)) {
     FatalStop("ERROR: THE FILE IS NOT A VALID GAMEBOY ROM!", 0);
     return false;
   }
-  if (CheckRomChecksums(uint32_t(RomImage.size())) != 0)
+  if (CheckRomChecksums(uint32_t(Cart.RomImage.size())) != 0)
     OsdMessage = "WARNING: CHECKSUM ERROR!\nTHIS ROM IS PROBABLY CORRUPTED.";
   return true;
 }
@@ -67,7 +64,7 @@ bool RomSizeAccepted(uint64_t length) {
 }
 
 bool LoadRom(const std::string& path) {
-  RomFileName = BareFileName(path);
+  Cart.RomFileName = BareFileName(path);
   // A directory at the path exists but cannot be opened as a ROM.
   if (!HostFileExists(path) && !HostDirectoryExists(path)) {
     FatalStop("ERROR: THE SPECIFIED ROM FILE DOESN'T EXISTS!", 0);
@@ -99,10 +96,10 @@ uint8_t CheckRomChecksums(uint32_t length) {
   for (uint32_t i = HeaderChecksumFirst; i <= HeaderChecksumLast; i++) sum = uint8_t(sum + RomByte(i));
   if (RomByte(HeaderChecksum) != uint8_t(0xE7 - sum)) return 1;
 
-  if (length > RomImage.size()) length = uint32_t(RomImage.size());
+  if (length > Cart.RomImage.size()) length = uint32_t(Cart.RomImage.size());
   uint16_t global = 0;
   for (uint32_t i = 0; i < length; i++)
-    if (i != HeaderGlobalChecksum && i != HeaderGlobalChecksum + 1) global = uint16_t(global + RomImage[i]);
+    if (i != HeaderGlobalChecksum && i != HeaderGlobalChecksum + 1) global = uint16_t(global + Cart.RomImage[i]);
   uint8_t verdict = 0;
   if (RomByte(HeaderGlobalChecksum) != uint8_t(global >> 8)) verdict = 3;
   if (RomByte(HeaderGlobalChecksum + 1) != uint8_t(global & 0xFF)) verdict = 2;

@@ -23,13 +23,13 @@ constexpr uint32_t HeaderGlobalChecksum = 0x014E;  // 2 bytes, high byte first
 // The logo bitmap every cartridge carries at 0x0104-0x0133.
 extern const uint8_t CartridgeLogo[48];
 
-extern std::vector<uint8_t> RomImage;  // the file's bytes (a zipped ROM's inflated bytes); at least 16 KB once loaded
-extern std::string RomFileName;        // the bare file name (the path as typed until LoadRom)
-extern uint32_t RomCrc32;              // CRC-32 of RomImage
-
 enum MbcKindValue : int8_t { MbcNone = 0, Mbc1 = 1, Mbc2 = 2, Mbc3 = 3, Mbc5 = 5, MbcUnsupported = -1 };
 
+// The cartridge: its ROM image and file, and the values decoded once from its header.
 struct CartridgeInfo {
+  std::vector<uint8_t> RomImage;  // the file's bytes (a zipped ROM's inflated bytes); at least 16 KB once loaded
+  std::string RomFileName;        // the bare file name (the path as typed until LoadRom)
+  uint32_t RomCrc32;              // CRC-32 of RomImage
   int8_t MbcKind;            // MbcKindValue
   uint8_t HasBattery;        // 0 or 1
   uint8_t HasRumble;         // 0 or 1
@@ -44,7 +44,7 @@ struct CartridgeInfo {
 extern CartridgeInfo Cart;
 
 // The ROM byte at an offset; 0xFF past the end of the file.
-inline uint8_t RomByte(uint32_t offset) { return offset < RomImage.size() ? RomImage[offset] : 0xFF; }
+inline uint8_t RomByte(uint32_t offset) { return offset < Cart.RomImage.size() ? Cart.RomImage[offset] : 0xFF; }
 
 // Reads and checks the ROM file, or the ROM inside a zip archive. False when it stopped the
 // program with a message.

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "cart/rom.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/host.h"
 
 namespace {

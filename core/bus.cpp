@@ -1,16 +1,12 @@
 #include "core/bus.h"
 
-#include "cart/mbc_kinds.h"
 #include "cart/rom.h"
+#include "core/hooks.h"
 #include "core/machine.h"
-#include "core/stop.h"
-#include "sound/sound.h"
-#include "video/message.h"
+#include "core/quit.h"
 
-// Until a cartridge is loaded, the bus acts as one without a controller.
-MbcReadRoutine MbcRead = MbcNoneRead;
-MbcWriteRoutine MbcWrite = MbcNoneWrite;
-uint16_t FixedRomEnd = RomBankSize;
+// Until a cartridge's controller is chosen, the bus has only the rules all controllers share.
+BusRoutes Bus = {SharedMbcRead, SharedMbcWrite, RomBankSize};
 
 // All 32 entries are compared, without an early exit, so that the loop runs in a few wide
 // comparisons.
@@ -23,14 +19,14 @@ bool IsGuarded(uint16_t address) {
 uint8_t SharedMbcRead(uint16_t address) {
   MachineState& m = Machine;
   if (address <= 0x00FF && m.BootImageMapped == 1) return StartupImage[address];
-  if (address < 0x4000) return RomImage[address];
+  if (address < 0x4000) return Cart.RomImage[address];
   if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
   if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];
   if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
   if (address >= 0xFF80) return m.HighRam[address - 0xFF80];
   if (address >= 0xFF00 && address <= 0xFF4B) return ReadByte(address);  // with the mode's read-back
   if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
-  if (address >= 0xFF4C && address <= 0xFF7F) return m.ShadowMemory[address] | IoRules.ReadMask[address - 0xFF00];
+  if (address >= 0xFF4C && address <= 0xFF7F) return m.ShadowMemory[address] | Mode.IoReadMask[address - 0xFF00];
   return m.ShadowMemory[address];
 }
 
@@ -68,16 +64,16 @@ void SharedMbcWrite(uint16_t address, uint8_t value) {
     m.IoRegs[RegSTAT] = uint8_t((m.IoRegs[RegSTAT] & 0x03) | (value & 0xFC));
   } else if (address == 0xFF44) {  // LY: any write clears it
     m.IoRegs[RegLY] = 0;
-    if (Cart.MbcKind == Mbc3) OsdMessage = "LY RESET";
+    if (Cart.MbcKind == Mbc3) Hooks.Notice("LY RESET");
   } else if (address == 0xFF46) {  // DMA: copies 160 bytes; the value itself is not stored
     StartOamDma(value);
   } else if (address == 0xFF04) {  // DIV: cleared, by the mode's rule
-    IoRules.WriteDiv();
+    Mode.WriteDiv();
   } else if (address == 0xFF07) {  // TAC: stored, by the mode's rule
-    IoRules.WriteTac(value);
+    Mode.WriteTac(value);
   } else if (address >= 0xFF00 && address <= 0xFF4B) {
     m.IoRegs[address - 0xFF00] = value;
-    SoundBusWrite(address, value);  // the sound unit hears its registers and wave RAM
+    if (address >= SoundFirstAddress && address <= SoundLastAddress) Hooks.SoundWritten(address, value);
   } else if (address == 0xFF50) {  // unmaps the start-up image
     m.BootImageMapped = 0;
   } else if (address >= 0x8000 && address <= 0x9FFF) {

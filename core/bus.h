@@ -14,12 +14,16 @@ constexpr uint8_t DmaSourceLimit = 0xF1;         // highest accepted OAM DMA sou
 using MbcReadRoutine = uint8_t (*)(uint16_t address);
 using MbcWriteRoutine = void (*)(uint16_t address, uint8_t value);
 
-// The current cartridge's pair, chosen once by SelectMbcRoutines (cart/mbc.h).
-extern MbcReadRoutine MbcRead;
-extern MbcWriteRoutine MbcWrite;
-// 0x4000 (RomBankSize); 0 while the controller maps another bank than 0 at 0x0000-0x3FFF
-// (the published MBC1 in mode 1 on a large ROM), whose reads then go to MbcRead.
-extern uint16_t FixedRomEnd;
+// Where the bus sends what its fixed regions do not take: the current cartridge's pair, chosen
+// once by SelectMbcRoutines (cart/mbc.h).
+struct BusRoutes {
+  MbcReadRoutine MbcRead;
+  MbcWriteRoutine MbcWrite;
+  // 0x4000 (RomBankSize); 0 while the controller maps another bank than 0 at 0x0000-0x3FFF
+  // (the published MBC1 in mode 1 on a large ROM), whose reads then go to MbcRead.
+  uint16_t FixedRomEnd;
+};
+extern BusRoutes Bus;
 
 // The address bus is 16 bits wide: an address past 0xFFFF (an operand fetched after an
 // instruction at 0xFFFE or 0xFFFF, the high byte of LD (0xFFFF),SP) wraps around to 0x0000.
@@ -32,13 +36,13 @@ extern uint16_t FixedRomEnd;
 uint8_t SharedMbcRead(uint16_t address);
 void SharedMbcWrite(uint16_t address, uint8_t value);
 
-// The read-back of the I/O page (core/io_readback.cpp), the two sides of IoMode.
+// The read-back of the I/O page (core/io_readback.cpp), by mode (Mode.IoReadMask, Mode.ReadNr52).
 constexpr uint32_t IoPageSize = 0x80;   // 0xFF00-0xFF7F
 constexpr uint16_t Nr52Address = 0xFF26;
 constexpr uint8_t Nr52Power = 0x80;     // NR52 bit 7, the sound unit's switch
-extern const uint8_t StoredIoReadMask[IoPageSize];     // all 0: every byte reads as stored
+extern const uint8_t DefaultIoReadMask[IoPageSize];    // all 0: every byte reads as stored
 extern const uint8_t PublishedIoReadMask[IoPageSize];  // unused bits 1, no register 0xFF
-uint8_t ReadNr52Stored();     // NR52 as stored
+uint8_t ReadNr52Default();    // NR52 as stored
 uint8_t ReadNr52Published();  // bit 7 as stored, bits 6-4 1, bits 3-0 the channels that play
 
 // Stores into a guarded area (work RAM, high RAM): dropped while TotalCycles is below the
@@ -54,17 +58,17 @@ bool IsGuarded(uint16_t address);
 inline uint8_t ReadByte(uint16_t address) {
   MachineState& m = Machine;
   if (address <= 0x00FF && m.BootImageMapped == 1) [[unlikely]] return StartupImage[address];  // start-up image
-  if (address < FixedRomEnd) return RomImage[address];                        // ROM bank 0
+  if (address < Bus.FixedRomEnd) return Cart.RomImage[address];                        // ROM bank 0
   if (address >= 0xC000 && address <= 0xDFFF) return m.WorkRam[address - 0xC000];
   if (address >= 0xE000 && address <= 0xFDFF) return m.WorkRam[address - 0xE000];  // work RAM mirror
   if (address >= 0xFE00 && address <= 0xFE9F) return m.Oam[address - 0xFE00];
   if (address >= 0xFF80) return m.HighRam[address - 0xFF80];  // high RAM, IE last
   if (address >= 0xFF00 && address <= 0xFF4B) {  // I/O registers, through the mode's read-back
-    if (address == Nr52Address) [[unlikely]] return IoRules.ReadNr52();
-    return m.IoRegs[address - 0xFF00] | IoRules.ReadMask[address - 0xFF00];
+    if (address == Nr52Address) [[unlikely]] return Mode.ReadNr52();
+    return m.IoRegs[address - 0xFF00] | Mode.IoReadMask[address - 0xFF00];
   }
   if (address >= 0x8000 && address <= 0x9FFF) return m.VideoRam[address - 0x8000];
-  return MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
+  return Bus.MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
 }
 
 inline void WriteByte(uint16_t address, uint8_t value) {
@@ -83,7 +87,7 @@ inline void WriteByte(uint16_t address, uint8_t value) {
     m.VideoRam[address - 0x8000] = value;
     return;
   }
-  MbcWrite(address, value);  // controller registers, cartridge RAM, I/O registers
+  Bus.MbcWrite(address, value);  // controller registers, cartridge RAM, I/O registers
 }
 
 // The table is looked at only during the guard window.

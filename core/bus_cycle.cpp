@@ -54,6 +54,6 @@ void WriteIoCycle(uint16_t address, uint8_t value) {
       return;
     default:
       if (IsLcdRegister(index)) return WriteLcdRegisterCycle(address, value);
-      MbcWrite(address, value);  // P1, the sound unit, 0xFF50, the unmapped rest
+      Bus.MbcWrite(address, value);  // P1, the sound unit, 0xFF50, the unmapped rest
   }
 }

@@ -25,13 +25,13 @@ void WriteIoCycle(uint16_t address, uint8_t value);
 [[gnu::always_inline]] inline uint8_t ReadPublishedBus(uint16_t address) {
   MachineState& m = Machine;
   if (address <= 0x00FF && m.BootImageMapped == 1) [[unlikely]] return StartupImage[address];  // start-up image
-  if (address < FixedRomEnd) return RomImage[address];                                            // ROM bank 0
+  if (address < Bus.FixedRomEnd) return Cart.RomImage[address];                                            // ROM bank 0
   if (address >= 0xC000 && address <= 0xFDFF) return m.WorkRam[address & (WorkRamSize - 1)];     // work RAM, mirror
   if (address >= 0xFF80) return m.HighRam[address - 0xFF80];                                      // high RAM, IE
   if (address >= 0xFF00) return ReadIoCycle(address);                                             // I/O registers
   if (address >= 0x8000 && address <= 0x9FFF) return ReadVideoRamCycle(address);
   if (address >= 0xFE00 && address <= 0xFE9F) return ReadOamCycle(address);
-  return MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
+  return Bus.MbcRead(address);  // banked ROM, cartridge RAM, unmapped ranges
 }
 
 [[gnu::always_inline]] inline void WritePublishedBus(uint16_t address, uint8_t value) {
@@ -45,7 +45,7 @@ void WriteIoCycle(uint16_t address, uint8_t value);
   if (address >= 0xFF00) return WriteIoCycle(address, value);
   if (address >= 0x8000 && address <= 0x9FFF) return WriteVideoRamCycle(address, value);
   if (address >= 0xFE00 && address <= 0xFE9F) return WriteOamCycle(address, value);
-  MbcWrite(address, value);  // controller registers, cartridge RAM, unmapped ranges
+  Bus.MbcWrite(address, value);  // controller registers, cartridge RAM, unmapped ranges
 }
 
 // ---- The three kinds of M-cycle

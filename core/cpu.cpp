@@ -8,7 +8,7 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/stop.h"
+#include "core/quit.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string HexByte(uint8_t value) {
 
 bool HaltWaited = false;
 
-void CpuStep() { Processor.Step(); }
+void CpuStep() { Mode.Step(); }
 
 void CpuStepDefault() { StepDefaultInPlace(); }
 

@@ -4,14 +4,14 @@
 #include <cstdint>
 
 // Executes one instruction and the after-instruction work (timer, LCD timing), by the rules of
-// the mode in use: Processor.Step.
+// the mode in use: Mode.Step.
 void CpuStep();
 // The same with the default tables and timing, and with the published ones at M-cycle grain
 // (core/cpu_step.h: the instruction or an M-cycle of waiting, then the interrupt check).
 void CpuStepDefault();
 void CpuStepPublished();
 // Set by a HALT that leaves the processor waiting (by default with IME 1 only); the main loop
-// clears it before each instruction and looks at it after (core/halt_wait.h).
+// clears it before each instruction and looks at it after (core/halt_batch.h).
 extern bool HaltWaited;
 // Pushes a 16-bit value high byte first through WriteByte, SP wrapping below 0x0000; used by
 // the instructions and by the interrupt dispatch.

@@ -284,18 +284,12 @@ void Nop() {  // 0x00 NOP
   Machine.PC += 1;
 }
 
-// ---- Jumps, calls and returns. Relative jumps add e to the 32-bit PC without reduction,
-// so running off either end of the address space is caught at the next fetch.
+// ---- Jumps, calls and returns (the conditional ones and CALL a16: core/cpu_ops.h). Relative
+// jumps add e to the 32-bit PC without reduction, so running off either end of the address
+// space is caught at the next fetch.
 
 void JpA16() {  // 0xC3 JP a16
   Machine.PC = ReadD16();
-}
-
-template <Condition Cc> void JpCcA16() {  // JP cc,a16: the operand is read only when taken
-  if (ConditionHolds<Cc>())
-    Machine.PC = ReadD16();
-  else
-    Machine.PC += 3;
 }
 
 void JpHl() {  // 0xE9 JP (HL)
@@ -306,37 +300,9 @@ void JrE() {  // 0x18 JR e
   Machine.PC += uint32_t(2 + int8_t(ReadD8()));
 }
 
-template <Condition Cc> void JrCcE() {  // JR cc,e: e is read only when taken
-  if (ConditionHolds<Cc>())
-    Machine.PC += uint32_t(2 + int8_t(ReadD8()));
-  else
-    Machine.PC += 2;
-}
-
-// 0xCD CALL a16: the return address is pushed before the target is read.
-void CallA16() {
-  const uint32_t pc = Machine.PC;
-  PushWord(uint16_t(pc + 3));
-  Machine.PC = ReadWordAt(pc + 1);
-}
-
-template <Condition Cc> void CallCcA16() {  // CALL cc,a16
-  if (ConditionHolds<Cc>())
-    CallA16();
-  else
-    Machine.PC += 3;
-}
-
 void Ret() {  // 0xC9 RET
   uint16_t target;
   if (PopWord(target)) Machine.PC = target;
-}
-
-template <Condition Cc> void RetCc() {  // RET cc: the stack guard runs only when taken
-  if (ConditionHolds<Cc>())
-    Ret();
-  else
-    Machine.PC += 1;
 }
 
 void Reti() {  // 0xD9 RETI

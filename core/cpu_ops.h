@@ -224,3 +224,51 @@ template <ByteOperation Op> void ModifyHl() {
   WriteByte(address, value);
   Machine.PC += 2;
 }
+
+// ---- Conditional jumps, calls and returns, shared by both processors. Taken, they cost what
+// the cost grid says, or TakenCycles where that is not 0 (the published taken costs).
+
+template <CpuOperand::Condition Cc, uint8_t TakenCycles = 0> void JrCcE() {  // JR cc,e: e is read only when taken
+  if (ConditionHolds<Cc>()) {
+    Machine.PC += uint32_t(2 + int8_t(ReadD8()));
+    if constexpr (TakenCycles != 0) Machine.StepCycles = TakenCycles;
+  } else {
+    Machine.PC += 2;
+  }
+}
+
+template <CpuOperand::Condition Cc, uint8_t TakenCycles = 0> void JpCcA16() {  // JP cc,a16: the operand is read only when taken
+  if (ConditionHolds<Cc>()) {
+    Machine.PC = ReadD16();
+    if constexpr (TakenCycles != 0) Machine.StepCycles = TakenCycles;
+  } else {
+    Machine.PC += 3;
+  }
+}
+
+// 0xCD CALL a16: the return address is pushed before the target is read.
+inline void CallA16() {
+  const uint32_t pc = Machine.PC;
+  PushWord(uint16_t(pc + 3));
+  Machine.PC = ReadWordAt(pc + 1);
+}
+
+template <CpuOperand::Condition Cc, uint8_t TakenCycles = 0> void CallCcA16() {  // CALL cc,a16
+  if (ConditionHolds<Cc>()) {
+    CallA16();
+    if constexpr (TakenCycles != 0) Machine.StepCycles = TakenCycles;
+  } else {
+    Machine.PC += 3;
+  }
+}
+
+template <CpuOperand::Condition Cc, uint8_t TakenCycles = 0> void RetCc() {  // RET cc: the stack guard runs only when taken
+  if (!ConditionHolds<Cc>()) {
+    Machine.PC += 1;
+    return;
+  }
+  uint16_t target;
+  if (!PopWord(target)) return;
+  Machine.PC = target;
+  if constexpr (TakenCycles != 0) Machine.StepCycles = TakenCycles;
+}

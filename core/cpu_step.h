@@ -10,7 +10,7 @@
 #include "core/cpu_ops.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 
 // Ends the run when PC has passed 0xFFFF.
 [[gnu::cold, gnu::noinline]] void ProgramCounterOverflow();
@@ -34,7 +34,7 @@ template <const OpHandler* Ops, const uint8_t* Cycles>
 template <const OpHandler* Ops, const uint8_t* Cycles, void (*After)()>
 [[gnu::always_inline]] inline void StepWith() {
   ExecuteWith<Ops, Cycles>();
-  if (QuitRequest == QuitEnded) [[unlikely]] return;  // a fatal stop inside the instruction: unwind at once
+  if (Emulation.QuitRequest == QuitEnded) [[unlikely]] return;  // a fatal stop inside the instruction: unwind at once
   After();
 }
 

@@ -6,10 +6,10 @@
 #include "core/cpu.h"
 #include "core/cpu_ops.h"
 #include "core/cpu_step.h"
+#include "core/hooks.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/timer.h"
-#include "video/render.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void StopPublished() {
   m.PC += 2;
   m.Halted = HaltStopped;
   WriteDivCycle();
-  ClearLcdBuffer();
+  Hooks.PictureCleared();
   if (AnyButtonHeld()) m.Halted = 0;
 }
 

@@ -5,9 +5,10 @@
 #include <bit>
 
 #include "core/cpu.h"
+#include "core/hooks.h"
+#include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "host/host.h"
 
 InputLatches Input;
 
@@ -22,6 +23,8 @@ constexpr uint8_t JoypadDirectionRow = 0x20;
 constexpr uint8_t JoypadButtonRow = 0x10;
 constexpr uint8_t JoypadReleased = 0x0F;     // active low: a held button reads 0
 
+constexpr uint8_t DispatchCycles = 20;  // the published dispatch
+
 // The button shown in P1 bits 3, 2, 1, 0 for each selected row.
 constexpr Button DirectionRowButtons[4] = {ButtonDown, ButtonUp, ButtonLeft, ButtonRight};
 constexpr Button ButtonRowButtons[4] = {ButtonStart, ButtonSelect, ButtonB, ButtonA};
@@ -35,7 +38,7 @@ void SerialStub() {
   const uint8_t sc = io[RegSC];
   if (!(sc & SerialStart)) [[likely]] return;
   if (sc & SerialInternalClock) {
-    HostSerialSent(io[RegSB]);
+    Hooks.SerialSent(io[RegSB]);
     io[RegSB] = SerialNoPartner;
     io[RegIF] |= IntSerial;
   }

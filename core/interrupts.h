@@ -31,12 +31,12 @@ struct InputLatches {
 };
 extern InputLatches Input;
 
-// The default serial port (Processor.Serial): SC bit 7 with bit 0 ends the transfer at once,
+// The default serial port (Mode.Serial): SC bit 7 with bit 0 ends the transfer at once,
 // receiving 0xFF, with a serial request. (The published one is clocked: core/serial.h.)
 void SerialStub();
 // Composes the low nibble of P1 from ButtonState and the row the game selected.
 void ComposeJoypad();
-// The default dispatch (Processor.TakeInterrupt): services the highest-priority pending
+// The default dispatch (Mode.TakeInterrupt): services the highest-priority pending
 // interrupt (a bit of IE & IF, with IME 1) at once, pushing PC and jumping to its vector.
 void TakeInterruptDefault(uint8_t pendingInterrupts);
 // Services at most one pending, enabled interrupt. The look runs after every instruction, in
@@ -44,5 +44,5 @@ void TakeInterruptDefault(uint8_t pendingInterrupts);
 inline void DispatchInterrupt() {
   const uint8_t pendingInterrupts = RegIE() & Machine.IoRegs[RegIF] & InterruptBitsMask;
   if (pendingInterrupts == 0 || Machine.IME != 1) [[likely]] return;
-  Processor.TakeInterrupt(pendingInterrupts);
+  Mode.TakeInterrupt(pendingInterrupts);
 }

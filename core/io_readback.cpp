@@ -3,15 +3,16 @@
 #include <iterator>
 
 #include "core/bus.h"
+#include "core/hooks.h"
 #include "core/machine.h"
-#include "sound/sound.h"
 
-const uint8_t StoredIoReadMask[IoPageSize] = {};
-static_assert(std::size(StoredIoReadMask) == 0x80);
+const uint8_t DefaultIoReadMask[IoPageSize] = {};
+static_assert(std::size(DefaultIoReadMask) == 0x80);
 
 // P1, SC, TAC, IF, the sound registers and STAT have unused bits; FF03, FF08-FF0E, FF15, FF1F,
 // FF27-FF2F and FF4C-FF7F hold no register. Wave RAM (FF30-FF3F) and the LCD registers other
-// than STAT read whole. NR52 (0xFF26) is read by ReadNr52Published, which adds the channel bits the sound unit reports.
+// than STAT read whole. NR52 (0xFF26) is read by ReadNr52Published, which adds the channel bits the sound unit reports
+// (Hooks.SoundChannels).
 const uint8_t PublishedIoReadMask[IoPageSize] = {
     //          x0    x1    x2    x3    x4    x5    x6    x7    x8    x9    xA    xB    xC    xD    xE    xF
     /* 0xFF00 */ 0xC0, 0x00, 0x7E, 0xFF, 0x00, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0,
@@ -25,8 +26,8 @@ const uint8_t PublishedIoReadMask[IoPageSize] = {
 };
 static_assert(std::size(PublishedIoReadMask) == 0x80);
 
-uint8_t ReadNr52Stored() { return Machine.IoRegs[Nr52Address - 0xFF00]; }
+uint8_t ReadNr52Default() { return Machine.IoRegs[Nr52Address - 0xFF00]; }
 
 uint8_t ReadNr52Published() {
-  return uint8_t((Machine.IoRegs[Nr52Address - 0xFF00] & Nr52Power) | PublishedIoReadMask[0x26] | SoundChannelsActive());
+  return uint8_t((Machine.IoRegs[Nr52Address - 0xFF00] & Nr52Power) | PublishedIoReadMask[0x26] | Hooks.SoundChannels());
 }

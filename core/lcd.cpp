@@ -1,12 +1,9 @@
 // The work after every instruction: cycle count, timer and the LCD controller's timing.
 #include "core/lcd.h"
 
-#include "core/lcd_dots.h"
+#include "core/hooks.h"
 #include "core/machine.h"
 #include "core/timer.h"
-#include "host/host.h"
-#include "sound/sound.h"
-#include "video/render.h"
 
 namespace {
 
@@ -59,9 +56,7 @@ void TickLcd() {
     if (mode == ModeVBlank) return;
     SetMode(stat, ModeVBlank);  // no LCD status request on entering V-blank
     io[RegIF] |= IntVBlank;
-    HostFrameStarted();
-    SoundEndFrame();
-    EndFrame();
+    Hooks.FrameEnded();
     return;
   }
 
@@ -76,14 +71,10 @@ void TickLcd() {
   } else if (m.LineCycles <= Mode3LastCycle) {
     if (mode != ModeDrawing) [[unlikely]] {
       SetMode(stat, ModeDrawing);
-      // Each visible line is drawn once, by the instruction that takes it into mode 3.
+      // Each visible line is due once, at the instruction that takes it into mode 3.
       if (lcdOn && m.LastRenderedLine != m.CurrentLine) {
         m.LastRenderedLine = m.CurrentLine;
-        if (SkipCounter == FrameSkip) {
-          RenderBackgroundLine(m.CurrentLine);
-          RenderWindowLine(m.CurrentLine);
-          RenderSpriteLine(m.CurrentLine);
-        }
+        Hooks.LineDue(m.CurrentLine);
       }
     }
   } else if (mode != ModeHBlank) [[unlikely]] {

@@ -1,9 +1,8 @@
-// LCD timing and frame pacing: the work after every instruction, LY and the STAT modes,
-// the LCD interrupts, one render per visible line (core/lcd.cpp), and the end of each frame
-// with screenshots and the speed limiter (core/pacing.cpp).
+// LCD timing: the work after every instruction, LY and the STAT modes, the LCD interrupts, a
+// line due for drawing as each visible line enters mode 3 (Hooks.LineDue) and the frame's end at
+// the start of V-blank (Hooks.FrameEnded).
 #pragma once
 #include <cstdint>
-#include <string>
 
 constexpr uint32_t CyclesPerLine = 456;
 constexpr uint32_t CyclesPerFrame = 70224;    // 154 lines
@@ -21,32 +20,32 @@ constexpr uint8_t StatMode2Select = 0x20;
 constexpr uint8_t StatLycSelect = 0x40;
 enum LcdMode : uint8_t { ModeHBlank = 0, ModeVBlank = 1, ModeOamScan = 2, ModeDrawing = 3 };
 
-constexpr double ScreenshotRepeatSeconds = 1.0;  // a requested screenshot waits this long after the last
-constexpr double AutoScreenshotSeconds = 10.0;   // interval of automatic screenshots
-constexpr uint32_t PaceSleepMs = 1;              // step of the speed limiter's sleep
+// The picture: its size, LCDC's other bits, the sprite attribute bits and the window's position.
+constexpr uint32_t LcdWidth = 160;
+constexpr uint32_t LcdHeight = 144;
+// LCDC bits 0-6 (bit 7, the display switch, is LcdcDisplayOn).
+constexpr uint8_t LcdcBackgroundOn = 0x01;
+constexpr uint8_t LcdcSpritesOn = 0x02;
+constexpr uint8_t LcdcTallSprites = 0x04;     // 8 x 16 sprites
+constexpr uint8_t LcdcBackgroundMap = 0x08;   // 0x9C00 instead of 0x9800
+constexpr uint8_t LcdcUnsignedTiles = 0x10;   // tile data at 0x8000 instead of 0x8800
+constexpr uint8_t LcdcWindowOn = 0x20;
+constexpr uint8_t LcdcWindowMap = 0x40;       // 0x9C00 instead of 0x9800
 
-// Frame pacing and screenshot state.
-extern uint8_t FrameSkip;           // 1..10: one frame in FrameSkip is drawn and presented
-extern uint8_t SkipCounter;         // frames since the last presented frame; 1 at start
-extern uint32_t FramesPresented;    // presented frames since the main loop last read it
-extern uint8_t NoSpeedLimit;        // 1: the speed limiter is off
-extern uint8_t ScreenshotRequest;   // 1: a screenshot is wanted
-extern uint8_t AutoScreenshot;      // 1: a screenshot every 10 s
-extern double LastScreenshotTime;   // host seconds of the last screenshot (or of switching auto on)
+// Sprite attribute bits (byte 3 of each four-byte OAM entry).
+constexpr uint8_t SpritePalette1 = 0x10;      // OBP1 instead of OBP0
+constexpr uint8_t SpriteFlipX = 0x20;
+constexpr uint8_t SpriteFlipY = 0x40;
+constexpr uint8_t SpriteBehind = 0x80;        // behind the background: shown only over its colour 0
+constexpr uint32_t SpriteCount = 40;
+
+// Window position limits: WX 7 puts the window's first column at screen column 0.
+constexpr uint8_t WindowXOffset = 7;
+constexpr uint8_t WindowXLast = 166;
 
 // The after-instruction sequence of the default mode: TotalCycles += StepCycles, TickTimer, TickLcd.
 void AfterInstruction();
 
-// Advances LY, STAT and the LCD interrupts by StepCycles; renders lines; ends frames. (The
-// published LCD is a clocked component of its own: core/lcd_dots.h.)
+// Advances LY, STAT and the LCD interrupts by StepCycles; tells of lines due and of frame ends.
+// (The published LCD is a clocked component of its own: core/lcd_dots.h.)
 void TickLcd();
-
-// Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank.
-void EndFrame();
-
-// Sleeps in 1 ms steps until the host clock has caught up with TotalCycles since PaceReference.
-void LimitSpeed();
-
-// The screenshot file name for the ROM's bare file name at a local date and time.
-std::string ScreenshotFileName(const std::string& romFileName, int year, int month, int day, int hour,
-                               int minute, int second);

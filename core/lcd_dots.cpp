@@ -7,11 +7,9 @@
 
 #include "core/clock.h"
 #include "core/dma.h"
+#include "core/hooks.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "host/host.h"
-#include "sound/sound.h"
-#include "video/render.h"
 
 DotLcdState DotLcd;
 
@@ -50,12 +48,12 @@ void Next(DotLcdState& l, LcdStep step, uint32_t dot) {
   l.NextDot = dot;
 }
 
-// Hands the columns of the line up to a column to the renderer, unless the frame is not
-// shown: skipped, the first after switching on, or a STOP holding the picture blank.
+// Hands the columns of the line up to a column to the renderer (Hooks.ColumnsDue, which leaves
+// out the frames it skips), unless the frame is not shown: the first after switching on, or a
+// STOP holding the picture blank.
 void DrawColumns(DotLcdState& l, uint32_t to) {
   if (to <= l.Drawn) return;
-  if (!l.Quiet && !l.HiddenFrame && SkipCounter == FrameSkip && Machine.Halted != HaltStopped)
-    DrawLineColumns(l.Line, l.Drawn, to);
+  if (!l.Quiet && !l.HiddenFrame && Machine.Halted != HaltStopped) Hooks.ColumnsDue(l.Line, l.Drawn, to);
   l.Drawn = uint8_t(to);
 }
 
@@ -71,11 +69,9 @@ void DrawUpToNow(DotLcdState& l) {
 // The speed limiter in EndFrame may set the clock back (SetBackLcd follows it).
 void EndFrameNow(DotLcdState& l) {
   if (l.Quiet) return;
-  if (l.HiddenFrame) ClearLcdBuffer();
+  if (l.HiddenFrame) Hooks.PictureCleared();
   l.HiddenFrame = 0;
-  HostFrameStarted();
-  SoundEndFrame();
-  EndFrame();
+  Hooks.FrameEnded();
 }
 
 // Dot 0: LY takes the new line. Lines 1-144 still show mode 0, whose source holds until dot 4;

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/dma.h"
+#include "core/lcd.h"
 #include "core/lcd_dots.h"
 #include "core/machine.h"
-#include "video/render.h"
 
 namespace {
 

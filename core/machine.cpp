@@ -4,10 +4,9 @@
 
 #include "cart/mbc.h"
 #include "cart/rom.h"
+#include "core/hooks.h"
 #include "core/lcd.h"
 #include "core/mode.h"
-#include "host/host.h"
-#include "sound/sound.h"
 
 MachineState Machine;
 
@@ -46,13 +45,12 @@ void ResetMachine() {
   RegIE() = 0;
   m.F = 0xB0, m.A = 0x01;
   m.IME = 0, m.HaltBug = 0, m.Halted = 0, m.TimerAccumulator = 0, m.DividerCountdown = 0xFF;
-  m.PaceReference = HostClockSeconds();
   m.TotalCycles = 0, m.NextInputPoll = 0, m.LastJoypadNibble = 0, m.JoypadNibble = 0;
   m.RamBank = 0, m.Mbc1Model = 1, m.Mbc1HighBits = 0;
   m.RomBank = Cart.MbcKind == Mbc1 ? 1 : 0;
   ResetMbcLatches();
   m.LineCycles = 0, m.FrameCycles = 0;
-  SoundRestart();
-  Processor.AfterReset();
-  Processor.Restart();
+  Mode.AfterReset();
+  Mode.Restart();
+  Hooks.MachineReset();  // PaceReference: the host clock now
 }

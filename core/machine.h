@@ -30,6 +30,11 @@ enum IoReg : uint8_t {
   RegWY = 0x4A, RegWX = 0x4B,
 };
 
+// The sound unit's registers and wave RAM: stored in IoRegs, and heard by the sound unit
+// (Hooks.SoundWritten).
+constexpr uint16_t SoundFirstAddress = 0xFF10;  // NR10
+constexpr uint16_t SoundLastAddress = 0xFF3F;   // last byte of wave RAM
+
 // Interrupt request bits of IF and IE, in priority order.
 constexpr uint8_t IntVBlank = 0x01;
 constexpr uint8_t IntLcdStat = 0x02;

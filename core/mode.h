@@ -1,28 +1,34 @@
-// The machine's behaviour mode: the default rules, or the published console behaviour where it
-// differs (--accurate), with every memory access at its own M-cycle. Chosen once at start-up by
-// SelectMachineMode, which puts the mode's records in place: the processor's tables, step,
-// dispatch and waiting routines, the clocked components' doors, and the I/O page's read-back and
-// timer writes. Nothing run per instruction asks which mode is in use.
+// The machine's two behaviours: the default rules, and the published console's where they differ
+// (--accurate), with every memory access at its own M-cycle. Everything that differs is one
+// record of tables and routines, put in place once by SelectMode (frontend/console.h) before the
+// first instruction; nothing run per instruction, and nothing else, asks which mode is in use.
 #pragma once
 #include <cstdint>
 
-extern uint8_t AccurateMode;  // 0 or 1; 1 with --accurate
+enum class MachineMode : uint8_t { Default = 0, Published = 1 };
 
 // One instruction handler: reads its operands, does its work, advances or loads PC.
 using OpHandler = void (*)();
+// A controller kind's routines (cart/mbc.h).
+struct MbcRoutines;
 
-// The instruction tables and costs of one processor mode, and the routines built on them.
-struct ProcessorMode {
-  const OpHandler* Base;          // 256 handlers, one per opcode
-  const OpHandler* Prefixed;      // 256 handlers after 0xCB
-  const uint8_t* BaseCycles;      // 16 x 16 grid; a conditional instruction's cost when not taken
-  const uint8_t* PrefixedCycles;  // 16 x 16 grid
-  void (*Step)();                 // one instruction with its after-instruction work
+struct ModeRecord {
+  // The processor and the main loop, each with the mode's instruction step expanded in place.
+  void (*Step)();  // one instruction with its after-instruction work (CpuStep)
+  bool (*Turn)();  // one turn of the main loop (RunTurn)
+  void (*Loop)();  // turns until a quit request (RunMainLoop)
   void (*TakeInterrupt)(uint8_t pendingInterrupts);  // the dispatch DispatchInterrupt decided on
-  void (*Serial)();               // the serial port's work between two instructions
-  // A batch of quiet waiting steps (core/halt_wait.h): how many, and all of them at once.
+  void (*Serial)();  // the serial port's work between two instructions (the turn's own is in place)
+  // A batch of quiet waiting steps (core/halt_batch.h): how many, and all of them at once.
   uint32_t (*QuietHaltSteps)(uint64_t maxCycles);
   void (*RunQuietHaltSteps)(uint32_t steps);
+  // The I/O page: what reads of 0xFF00-0xFF7F give, and what writes to DIV and TAC do.
+  const uint8_t* IoReadMask;        // 128 bytes: the bits forced to 1 when 0xFF00 + index is read
+  uint8_t (*ReadNr52)();            // NR52 (0xFF26) as read
+  void (*WriteDiv)();               // any write to DIV (0xFF04)
+  void (*WriteTac)(uint8_t value);  // a write to TAC (0xFF07)
+  // The cartridge controllers' routines, indexed by MbcKind (0..5).
+  const MbcRoutines* Controllers;
   // The published mode's clocked components (core/clock.h): all brought to the clock, anything
   // pending between two instructions settled before a save, and the state taken from the stored
   // fields after a reset, a loaded state or the choice of the mode (a stored field that only the
@@ -35,21 +41,28 @@ struct ProcessorMode {
   // The speed limiter set TotalCycles back from before to 0; the clocked components follow
   // (and may leave TotalCycles at a small lag, core/clock.h).
   void (*ClockSetBack)(uint64_t before);
+  // Whether the sound unit, without an output, still follows the channels (NR52 reads them
+  // back), and whether its frame sequencer steps on the divider (Hooks.DividerStep) instead of
+  // its own count.
+  bool FollowChannels;
+  bool SequencerOnDivider;
 };
 
-// What reads of the I/O page (0xFF00-0xFF7F) give, and what writes to DIV and TAC do.
-struct IoMode {
-  const uint8_t* ReadMask;          // 128 bytes: the bits forced to 1 when 0xFF00 + index is read
-  uint8_t (*ReadNr52)();            // NR52 (0xFF26) as read
-  void (*WriteDiv)();               // any write to DIV (0xFF04)
-  void (*WriteTac)(uint8_t value);  // a write to TAC (0xFF07)
-};
+// The record in use: the default one at program start, then the one SelectMode chose.
+extern ModeRecord Mode;
 
-extern const ProcessorMode DefaultProcessor;  // the default rules
-extern const ProcessorMode PublishedProcessor;  // the published console behaviour
-extern ProcessorMode Processor;                 // the one in use; DefaultProcessor at program start
-extern IoMode IoRules;                          // the one in use; the default rules at program start
+// ---- What each mode makes of the stored fields (core/mode_fields.cpp)
 
-// Puts the records of AccurateMode in place. Run after the command line is read and before the
-// first instruction.
-void SelectMachineMode();
+void NoModeWork();                   // a record entry with nothing to do
+void NoCyclesHeld(uint64_t before);  // the default ClockSetBack: nothing holds cycles
+// The default mode knows no HALT with IME 0 and no waiting STOP: a state saved in the published
+// mode during one goes on after the instruction, as when the wait has ended.
+void RestartDefault();
+// Flags that only 0 and 1 mean anything in are read as the default mode reads them; then the
+// clocked components start from the fields.
+void RestartPublished();
+// The published console's start-up program leaves the system counter at 0xABC8 (DIV 0xAB) and
+// the V-blank request of its last frame pending; run from the start-up image, the image's own.
+void AfterResetPublished();
+// Everything pending between two instructions done: a TIMA reload, a DMA or serial transfer.
+void SettlePublished();

@@ -7,17 +7,12 @@
 #include <span>
 #include <type_traits>
 
-#include "cart/battery.h"
 #include "cart/mbc.h"
 #include "cart/rom.h"
+#include "core/hooks.h"
 #include "core/interrupts.h"
-#include "core/lcd_dots.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "host/host.h"
-#include "sound/sound.h"
-#include "video/message.h"
-#include "video/render.h"
 
 namespace {
 
@@ -77,24 +72,22 @@ bool StateIsAcceptable(const std::vector<uint8_t>& image) {
   if (image.size() < StateFileSize()) return false;  // also covers files too short for magic and CRC
   if (std::memcmp(image.data(), StateMagic, StateMagicSize) != 0) return false;
   const uint8_t* crc = image.data() + StateMagicSize;
-  return GetLittleEndian(crc, 4) == RomCrc32;
+  return GetLittleEndian(crc, 4) == Cart.RomCrc32;
 }
 
 }  // namespace
 
-std::string StateFileName() { return PerGameFileName(".sav"); }
-
 uint32_t StateFileSize() { return StateFixedSize + StateCartRamSize(); }
 
 // What the published mode holds between two instructions beyond the stored fields (a TIMA
-// reload due, a DMA or serial transfer under way) is settled first (Processor.Settle).
+// reload due, a DMA or serial transfer under way) is settled first (Mode.Settle).
 std::vector<uint8_t> EncodeState() {
-  Processor.Settle();
+  Mode.Settle();
   std::vector<uint8_t> image(StateFileSize());
   uint8_t* out = image.data();
   std::memcpy(out, StateMagic, StateMagicSize);
   out += StateMagicSize;
-  PutLittleEndian(out, RomCrc32, 4);
+  PutLittleEndian(out, Cart.RomCrc32, 4);
   ForEachStateField([&out](auto&& field) {
     using T = std::remove_cvref_t<decltype(field)>;
     if constexpr (std::is_arithmetic_v<T>) {
@@ -122,42 +115,7 @@ bool DecodeState(const std::vector<uint8_t>& image) {
     }
   });
   MbcStateLoaded();
-  Processor.Restart();
+  Mode.Restart();
+  Hooks.StateLoaded();
   return true;
-}
-
-// Failures to create the directory or write the file are not reported; an earlier state file
-// stays whole when the new one cannot be written.
-void SaveState() {
-  const std::string directory = BatteryDirectory();
-  if (!HostDirectoryExists(directory)) HostCreateDirectory(directory);
-  const std::vector<uint8_t> image = EncodeState();
-  // A save that did not reach the disk says so: the player must not rely on it.
-  const bool saved = HostWriteFileAtomic(StateFileName(), image.data(), image.size());
-  OsdMessage = saved ? "GAME SAVED" : "SAVING GAME STATE FAILED!";
-}
-
-// A load without an earlier save leaves an empty state file behind (when the directory
-// exists), which the next save replaces. The loaded PaceReference is replaced so that the
-// speed limiter continues from now instead of catching up on the time since the save.
-// The function keys' release latches in the file are those of the keys held at the time of
-// the save: restored, a latch of 1 would run that key's action at the next poll (a state saved
-// while the load key was held would load itself again at every poll, one saved while the quit
-// key was held would end the program). They are read but not kept: the latches stay as the
-// keys held now have set them.
-void LoadState() {
-  const std::string fileName = StateFileName();
-  if (!HostFileExists(fileName) && HostDirectoryExists(BatteryDirectory())) HostTouchFile(fileName);
-  std::vector<uint8_t> image;
-  uint8_t heldLatches[FunctionLatchCount];
-  std::memcpy(heldLatches, Input.FunctionLatch, sizeof heldLatches);
-  if (!HostReadFile(fileName, image, StateFileSize()) || !DecodeState(image)) {
-    OsdMessage = "LOADING GAME STATE FAILED!";
-    return;
-  }
-  std::memcpy(Input.FunctionLatch, heldLatches, sizeof heldLatches);
-  Machine.PaceReference = HostClockSeconds() - double(Machine.TotalCycles) / CyclesPerSecond;
-  CartRamStored = 1;  // the state brought its own cartridge RAM
-  SoundRestart();
-  OsdMessage = "GAME LOADED";
 }

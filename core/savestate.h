@@ -1,4 +1,4 @@
-// Save states: the whole machine in one file per cartridge.
+// Save states: the whole machine as the bytes of one file (the file itself: frontend/state_file.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,20 +10,14 @@ constexpr uint32_t StateFixedSize = 82392;            // file size without cartr
 constexpr uint32_t StateMinimumSize = 65535;          // shorter files are refused
 constexpr uint32_t StateCartRamOffset = 8419;         // where the cartridge RAM bytes begin
 
-// BatteryDirectory + the CRC-32 as eight hex digits + ".sav".
-std::string StateFileName();
 // StateFixedSize + the cartridge RAM bytes of this cartridge.
 uint32_t StateFileSize();
-// Writes the state file (atomically) and sets OsdMessage to "GAME SAVED".
-void SaveState();
-// Reads the state file into the machine, or refuses it with "LOADING GAME STATE FAILED!". The
-// function keys' latches keep their values: the keys held now own them, not the file.
-void LoadState();
 
 // The file's bytes for the machine as it stands (StateFileSize bytes), after the mode has settled
-// what it holds beyond the fields (Processor.Settle).
+// what it holds beyond the fields (Mode.Settle).
 std::vector<uint8_t> EncodeState();
 // Checks magic, CRC and length and then reads every field into the machine; false (machine
 // untouched) when refused. PaceReference is left as the file has it. The mode in use then takes
-// its state from the fields (Processor.Restart), so a state saved in either mode loads in both.
+// its state from the fields (Mode.Restart), so a state saved in either mode loads in both, and
+// Hooks.StateLoaded is told.
 bool DecodeState(const std::vector<uint8_t>& image);

@@ -1,9 +1,9 @@
 // The published serial port: the internally clocked transfer, bit by bit.
 #include "core/clock.h"
+#include "core/hooks.h"
 #include "core/machine.h"
 #include "core/serial.h"
 #include "core/timer.h"
-#include "host/host.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void ShiftBit() {
   io[RegSC] &= uint8_t(~SerialStart);
   io[RegIF] |= IntSerial;
   NextFall = NoEvent;
-  HostSerialSent(Outgoing);
+  Hooks.SerialSent(Outgoing);
 }
 
 void StartTransfer() {

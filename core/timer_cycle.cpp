@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "core/clock.h"
+#include "core/hooks.h"
 #include "core/machine.h"
 #include "core/serial.h"
 #include "core/timer.h"
-#include "sound/sound.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ uint64_t OverflowAt() {
   return UpTo + (((uint64_t(counter >> shift) + edges) << shift) - counter);
 }
 
-// The next sequencer step, while the sound unit listens.
-uint64_t SequencerAt() { return SoundListening ? NextFall(SystemCounter(), SequencerCounterShift) : NoEvent; }
+// The next sequencer step (Hooks.DividerFell).
+uint64_t SequencerAt() { return NextFall(SystemCounter(), SequencerCounterShift); }
 
 // The timer request comes with the reload, one M-cycle after the overflow.
 uint64_t NextTimerEvent() {
@@ -85,7 +85,7 @@ void CatchUpTimer() {
       ReloadedAt = end;
       ReloadAt = NoReload;
     }
-    if (end == sequencer) SoundDividerStep(end);
+    if (end == sequencer) Hooks.DividerFell(end);
   }
   Reschedule();
 }
@@ -113,7 +113,7 @@ void WriteDivCycle() {
   CatchUpTimer();
   const uint32_t counter = SystemCounter();
   if (TimerInput(Machine.IoRegs[RegTAC], counter)) StepTimaNow();
-  if (counter >> (SequencerCounterShift - 1) & 1) SoundDividerStep(Machine.TotalCycles);
+  if (counter >> (SequencerCounterShift - 1) & 1) Hooks.DividerFell(Machine.TotalCycles);
   SerialDividerCleared(counter);
   SetSystemCounter(0);
   Reschedule();

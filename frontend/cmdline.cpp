@@ -11,11 +11,13 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/speed.h"
-#include "core/stop.h"
-#include "frontend/comforts.h"
+#include "core/quit.h"
+#include "frontend/console.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/pause_window.h"
+#include "frontend/speed.h"
 #include "host/host.h"
 #include "host/number_text.h"
 #include "sound/sound.h"
@@ -25,12 +27,7 @@
 const char* const UsageText =
     "\n  *** LUMO V0.11 ***\n\nUSAGE: LUMO FILE.GB\n\nSEE LUMO.TXT FOR DETAILED INSTRUCTIONS.";
 
-std::string PaletteFileName;
-uint8_t ShowRomInfo = 0;
-uint8_t ShowFps = 0;
-uint8_t HiscoreMemory = 0;
-uint8_t NoSound = 0;
-uint8_t WindowMode = 0;
+CommandLineSettings Settings;
 
 namespace {
 
@@ -103,26 +100,26 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
         bool fast = FindOption(current) == OptionFastScale;
         uint8_t n = NumericValue(argument(++i));
         accepted = n >= 1 && n <= 7;
-        ScreenScale = accepted ? n : DefaultScreenScale;
-        if (accepted && fast && n >= 2) RowStep = 2;
+        Screen.ScreenScale = accepted ? n : DefaultScreenScale;
+        if (accepted && fast && n >= 2) Screen.RowStep = 2;
         break;
       }
       case OptionSkipFrames: {
         uint8_t n = NumericValue(argument(++i));
         accepted = n >= 1 && n <= 10;
-        FrameSkip = accepted ? n : DefaultFrameSkip;
+        Frames.FrameSkip = accepted ? n : DefaultFrameSkip;
         break;
       }
       case OptionBpp: {
         uint8_t n = NumericValue(argument(++i));
         accepted = n == 4 || n == 8 || n == 16 || n == 32;
-        ColorDepth = accepted ? n : FallbackColorDepth;
+        Screen.ColorDepth = accepted ? n : FallbackColorDepth;
         break;
       }
-      case OptionFullScreen: FullScreen = 1; break;
+      case OptionFullScreen: Screen.FullScreen = 1; break;
       case OptionBootLogo: Machine.BootImageMapped = 1; break;
-      case OptionPalette: PaletteFileName = argument(++i); break;
-      case OptionRomInfos: ShowRomInfo = 1; break;
+      case OptionPalette: Settings.PaletteFileName = argument(++i); break;
+      case OptionRomInfos: Settings.ShowRomInfo = 1; break;
       case OptionInput: {
         std::string names[ButtonSlots];
         for (std::string& name : names) name = argument(++i);
@@ -135,20 +132,20 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
         accepted = SetFunctionBindings(names) == 0;
         break;
       }
-      case OptionNoSpeedLimit: NoSpeedLimit = 1; break;
+      case OptionNoSpeedLimit: Frames.NoSpeedLimit = 1; break;
       case OptionNoScreenSaver: break;
-      case OptionShowFps: ShowFps = 1; break;
-      case OptionHiscoresMem: HiscoreMemory = 1; break;
-      case OptionAccurate: AccurateMode = 1; break;
-      case OptionNoSound: NoSound = 1; break;
-      case OptionWindow: WindowMode = 1; break;
+      case OptionShowFps: Settings.ShowFps = 1; break;
+      case OptionHiscoresMem: Settings.HiscoreMemory = 1; break;
+      case OptionAccurate: Settings.Mode = MachineMode::Published; break;
+      case OptionNoSound: Settings.NoSound = 1; break;
+      case OptionWindow: Settings.WindowMode = 1; break;
       case NotAnOption:
-        accepted = RomFileName.empty() && !current.empty();
-        if (accepted) RomFileName = current;
+        accepted = Cart.RomFileName.empty() && !current.empty();
+        if (accepted) Cart.RomFileName = current;
         break;
     }
     if (!accepted) {
-      RomFileName.clear();
+      Cart.RomFileName.clear();
       return;
     }
     i++;
@@ -163,12 +160,13 @@ bool AnswerInformationRequest(const std::vector<std::string>& arguments) {
   if ((!help && first != "--version") || HostFileExists(first)) return false;
   HostPrintConsole(help ? std::string(UsageText) : std::string("lumo ") + LUMO_VERSION);
   HostExit(0);
-  QuitRequest = QuitEnded;
+  Emulation.QuitRequest = QuitEnded;
   return true;
 }
 
 void RunProgram(const std::vector<std::string>& arguments) {
   if (AnswerInformationRequest(arguments)) return;
+  InstallConsoleHooks();
   SetDefaultDisplayColors();
   std::string buttonNames[ButtonSlots], functionNames[FunctionSlots];
   for (int slot = 0; slot < ButtonSlots; slot++) buttonNames[slot] = DefaultButtonNames[slot];
@@ -177,28 +175,27 @@ void RunProgram(const std::vector<std::string>& arguments) {
   SetFunctionBindings(functionNames);
   ParseCommandLine(arguments);
   PrepareDesktopComforts();
-  SelectMachineMode();
+  SelectMode(Settings.Mode);
 
   // Every step that can end the program returns false or leaves QuitRequest at QuitEnded;
   // with a host whose exit returns, start-up stops right there.
-  auto ended = [] { return QuitRequest == QuitEnded; };
-  if (!OpenHostScreen(PaletteFileName) || ended()) return;
-  if (RomFileName.empty()) {
+  auto ended = [] { return Emulation.QuitRequest == QuitEnded; };
+  if (!OpenHostScreen(Settings.PaletteFileName) || ended()) return;
+  if (Cart.RomFileName.empty()) {
     FatalStop(UsageText, 0);
     return;
   }
-  std::string romPath = RomFileName;  // LoadRom keeps only the bare name in RomFileName
+  std::string romPath = Cart.RomFileName;  // LoadRom keeps only the bare name in RomFileName
   if (!LoadRom(romPath) || ended()) return;
   DecodeCartridgeHeader();
-  if (ShowRomInfo) ShowCartridgeInfo();
+  if (Settings.ShowRomInfo) ShowCartridgeInfo();
   if (ended() || !CheckCartridgeSupported() || ended()) return;
   if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();
-  if (HiscoreMemory) LoadHiscores();
+  if (Settings.HiscoreMemory) LoadHiscores();
   if (ended()) return;
   SelectMbcRoutines();
   ResetMachine();
-  // Without output the unit still follows the channels where NR52's channel bits are read back.
-  StartSound(NoSound == 0, AccurateMode == 1);
+  StartSound(Settings.NoSound == 0, Mode.FollowChannels);
   MuteSoundOffRealSpeed();
   RunMainLoop();
 }

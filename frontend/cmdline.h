@@ -4,16 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "core/mode.h"
+
 constexpr int MaxArguments = 64;
 extern const char* const UsageText;
 
 // Settings that the command line writes and no other part owns.
-extern std::string PaletteFileName;
-extern uint8_t ShowRomInfo;
-extern uint8_t ShowFps;
-extern uint8_t HiscoreMemory;
-extern uint8_t NoSound;       // 0 or 1; 1 with --nosound: no sound output
-extern uint8_t WindowMode;    // 0 or 1; 1 with --window: a resizable desktop window instead of full screen
+struct CommandLineSettings {
+  std::string PaletteFileName;
+  uint8_t ShowRomInfo;  // 0 or 1
+  uint8_t ShowFps;      // 0 or 1
+  uint8_t HiscoreMemory;  // 0 or 1
+  uint8_t NoSound;      // 0 or 1; 1 with --nosound: no sound output
+  uint8_t WindowMode;   // 0 or 1; 1 with --window: a resizable desktop window instead of full screen
+  MachineMode Mode;     // Published with --accurate
+};
+extern CommandLineSettings Settings;
 
 // Reads the arguments (argument 1 first) into the settings; a fault empties RomFileName.
 void ParseCommandLine(const std::vector<std::string>& arguments);

@@ -4,11 +4,7 @@
 
 #include "host/host.h"
 
-InputBinding ButtonBindings[ButtonSlots];
-InputBinding FunctionBindings[FunctionSlots];
-uint32_t JoyButtons[2];
-float JoyAxes[2][4];
-uint8_t Joystick1Used = 0, Joystick2Used = 0;
+InputMapping Mapping;
 
 const char* const DefaultButtonNames[ButtonSlots] = {"kb.up",  "kb.down", "kb.left", "kb.right", "kb.ret",
                                                      "kb.tab", "kb.ctrl", "kb.alt",  "none",     "none"};
@@ -106,21 +102,21 @@ int ParseInputName(const std::string& name, InputBinding& binding) {
   for (int index = 0; index < InputNameCount; index++) {
     if (InputName(index) != lower) continue;
     binding = BindingForName(index);
-    if (binding.Kind == InputJoystick) (binding.Joystick == 0 ? Joystick1Used : Joystick2Used) = 1;
+    if (binding.Kind == InputJoystick) (binding.Joystick == 0 ? Mapping.Joystick1Used : Mapping.Joystick2Used) = 1;
     return 0;
   }
   return 1;
 }
 
-int SetButtonBindings(const std::string* names) { return SetBindings(names, ButtonBindings, ButtonSlots); }
+int SetButtonBindings(const std::string* names) { return SetBindings(names, Mapping.ButtonBindings, ButtonSlots); }
 
-int SetFunctionBindings(const std::string* names) { return SetBindings(names, FunctionBindings, FunctionSlots); }
+int SetFunctionBindings(const std::string* names) { return SetBindings(names, Mapping.FunctionBindings, FunctionSlots); }
 
 bool IsBindingActive(const InputBinding& binding) {
   if (binding.Kind == InputKeyboard) return binding.KeyCode <= 0xFF && HostKeyHeld(uint8_t(binding.KeyCode));
   if (binding.Kind != InputJoystick || binding.Joystick > 1) return false;
-  if (binding.ButtonMask > 0) return (binding.ButtonMask & JoyButtons[binding.Joystick]) != 0;
+  if (binding.ButtonMask > 0) return (binding.ButtonMask & Mapping.JoyButtons[binding.Joystick]) != 0;
   if (binding.Axis < 1 || binding.Axis > 4) return false;
-  float position = JoyAxes[binding.Joystick][binding.Axis - 1];
+  float position = Mapping.JoyAxes[binding.Joystick][binding.Axis - 1];
   return binding.Direction == 1 ? position > AxisDeadZone : position < -AxisDeadZone;
 }

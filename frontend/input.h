@@ -23,11 +23,15 @@ constexpr int ButtonSlots = 10;
 constexpr int FunctionSlots = 8;
 constexpr float AxisDeadZone = 0.3f;
 
-extern InputBinding ButtonBindings[ButtonSlots];
-extern InputBinding FunctionBindings[FunctionSlots];
-extern uint32_t JoyButtons[2];  // per joystick, bit n-1 = button n held
-extern float JoyAxes[2][4];     // per joystick, axes 1..4
-extern uint8_t Joystick1Used, Joystick2Used;
+// The bindings and what the joysticks report.
+struct InputMapping {
+  InputBinding ButtonBindings[ButtonSlots];
+  InputBinding FunctionBindings[FunctionSlots];
+  uint32_t JoyButtons[2];  // per joystick, bit n-1 = button n held
+  float JoyAxes[2][4];     // per joystick, axes 1..4
+  uint8_t Joystick1Used, Joystick2Used;  // 0 or 1: a binding names the joystick
+};
+extern InputMapping Mapping;
 
 extern const char* const DefaultButtonNames[ButtonSlots];
 extern const char* const DefaultFunctionNames[FunctionSlots];

@@ -9,27 +9,24 @@
 #include "cart/rom.h"
 #include "core/cpu.h"
 #include "core/cpu_step.h"
-#include "core/halt_wait.h"
+#include "core/halt_batch.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/quit.h"
 #include "core/savestate.h"
-#include "core/stop.h"
 #include "frontend/cmdline.h"
-#include "frontend/comforts.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
+#include "frontend/pause_window.h"
+#include "frontend/state_file.h"
 #include "host/host.h"
 #include "sound/sound.h"
 #include "video/message.h"
 #include "video/render.h"
 
-uint64_t TurboMark[2] = {0, 0};
-uint64_t OsdExpiry = 0;
-uint64_t CloseKeyCheckMark = 0;
-double LastFpsUpdate = 0;
-uint64_t FpsClockMark = 0;
-uint64_t CyclesSetBack = 0;
+MainLoopMarks Marks;
 
 namespace {
 
@@ -77,18 +74,18 @@ void FollowBinding(const InputBinding& binding, Button button) {
 // own marks keep their distance to it, so that a reset late in a run does not hold back the
 // close key, auto-fire or the expiry of a notice until TotalCycles has caught up again.
 void MoveMarks(uint64_t before, uint64_t after) {
-  CyclesSetBack += before - after;
+  Marks.CyclesSetBack += before - after;
   auto move = [&](uint64_t& mark) {
     int64_t ahead = int64_t(mark - before);
     int64_t moved = int64_t(after) + ahead;
     mark = moved > 0 ? uint64_t(moved) : 0;
   };
-  move(CloseKeyCheckMark);
-  move(TurboMark[0]);
-  move(TurboMark[1]);
-  if (OsdExpiry != 0) {
-    move(OsdExpiry);
-    if (OsdExpiry == 0) OsdExpiry = 1;  // stays armed: the notice expires at the next turn
+  move(Marks.CloseKeyCheckMark);
+  move(Marks.TurboMark[0]);
+  move(Marks.TurboMark[1]);
+  if (Marks.OsdExpiry != 0) {
+    move(Marks.OsdExpiry);
+    if (Marks.OsdExpiry == 0) Marks.OsdExpiry = 1;  // stays armed: the notice expires at the next turn
   }
 }
 
@@ -104,11 +101,11 @@ void RunFunction(int slot) {
   MachineState& m = Machine;
   switch (slot) {
     case SlotBackground:
-      ToggleLayer(BackgroundOff, "BACKGROUND ON", "BACKGROUND OFF");
+      ToggleLayer(Picture.BackgroundOff, "BACKGROUND ON", "BACKGROUND OFF");
       latch = 0;
       break;
     case SlotSprites:
-      ToggleLayer(SpritesOff, "SPRITES ON", "SPRITES OFF");
+      ToggleLayer(Picture.SpritesOff, "SPRITES ON", "SPRITES OFF");
       latch = 0;
       break;
     case SlotSaveState:
@@ -124,16 +121,16 @@ void RunFunction(int slot) {
     }
     case SlotAutoScreenshot:
       latch = 0;
-      AutoScreenshot = uint8_t(1 - AutoScreenshot);
-      if (AutoScreenshot == 0) {
+      Frames.AutoScreenshot = uint8_t(1 - Frames.AutoScreenshot);
+      if (Frames.AutoScreenshot == 0) {
         OsdMessage = "AUTOSCREENSHOT OFF";
       } else {
         OsdMessage = "AUTOSCREENSHOT ON";
-        LastScreenshotTime = HostClockSeconds();
+        Frames.LastScreenshotTime = HostClockSeconds();
       }
       break;
     case SlotScreenshot:
-      ScreenshotRequest = 1;
+      Frames.ScreenshotRequest = 1;
       latch = 0;
       break;
     case SlotReset: {
@@ -147,7 +144,7 @@ void RunFunction(int slot) {
       break;
     }
     case SlotQuit:
-      QuitRequest = QuitExit;
+      Emulation.QuitRequest = QuitExit;
       latch = 0;
       break;
   }
@@ -158,32 +155,32 @@ void RunFunction(int slot) {
 // much emulated time (a millisecond at the console's speed, microseconds when running fast)
 // after the second. The look is also due at once when TotalCycles went back below the mark
 // by more than one interval (a reset, a loaded state, the speed limiter's restart).
-inline void UpdateFpsLine() {
-  if (FpsClockMark - Machine.TotalCycles - 1 < FpsClockCycles) [[likely]] return;
-  FpsClockMark = Machine.TotalCycles + FpsClockCycles;
+[[gnu::always_inline]] inline void UpdateFpsLine() {
+  if (Marks.FpsClockMark - Machine.TotalCycles - 1 < FpsClockCycles) [[likely]] return;
+  Marks.FpsClockMark = Machine.TotalCycles + FpsClockCycles;
   double now = HostClockSeconds();
-  if (now - LastFpsUpdate < 1.0) return;
-  LastFpsUpdate = now;
-  if (ShowFps) HostPrintAt(0, 0, std::to_string(FramesPresented) + " FPS");
-  FramesPresented = 0;
+  if (now - Marks.LastFpsUpdate < 1.0) return;
+  Marks.LastFpsUpdate = now;
+  if (Settings.ShowFps) HostPrintAt(0, 0, std::to_string(Frames.FramesPresented) + " FPS");
+  Frames.FramesPresented = 0;
 }
 
 // Step 7: a notice lives OsdLifeCycles from the first turn that finds it.
-inline void AgeMessage() {
+[[gnu::always_inline]] inline void AgeMessage() {
   if (OsdMessage.empty()) [[likely]] return;
-  if (OsdExpiry == 0) {
-    OsdExpiry = Machine.TotalCycles + OsdLifeCycles;
-  } else if (Machine.TotalCycles >= OsdExpiry) {
-    OsdExpiry = 0;
+  if (Marks.OsdExpiry == 0) {
+    Marks.OsdExpiry = Machine.TotalCycles + OsdLifeCycles;
+  } else if (Machine.TotalCycles >= Marks.OsdExpiry) {
+    Marks.OsdExpiry = 0;
     OsdMessage.clear();
   }
 }
 
 // Step 8: one key from the front of the buffer; Alt+F4 asks to quit, any other is dropped.
-inline void CheckCloseKey() {
-  if (Machine.TotalCycles <= CloseKeyCheckMark) [[likely]] return;
-  CloseKeyCheckMark += CloseKeyCheckCycles;
-  if (HostTakeKey() == HostExtendedKey(AltF4ScanCode)) QuitRequest = QuitCloseKey;
+[[gnu::always_inline]] inline void CheckCloseKey() {
+  if (Machine.TotalCycles <= Marks.CloseKeyCheckMark) [[likely]] return;
+  Marks.CloseKeyCheckMark += CloseKeyCheckCycles;
+  if (HostTakeKey() == HostExtendedKey(AltF4ScanCode)) Emulation.QuitRequest = QuitCloseKey;
 }
 
 // How far TotalCycles may grow from now without reaching a mark whose work begins once
@@ -191,15 +188,15 @@ inline void CheckCloseKey() {
 inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? mark - now : 0; }
 
 // After a turn whose HALT keeps the processor waiting, the turns that follow and only count
-// cycles are run at once (core/halt_wait.h), up to the first turn in which the main loop has
+// cycles are run at once (core/halt_batch.h), up to the first turn in which the main loop has
 // work of its own: an input poll, the close-key check, the expiry or arming of a notice, a look
 // at the clock for the FPS line, so that every mark is met by a turn of its own. Out of line,
 // as PollInput: the turn's own code stays small.
 [[gnu::noinline]] void SkipQuietHaltTurns() {
   const uint64_t now = Machine.TotalCycles;
-  uint64_t cycles = std::min(CyclesUpTo(Machine.NextInputPoll, now), CyclesUpTo(CloseKeyCheckMark, now));
-  if (!OsdMessage.empty()) cycles = std::min(cycles, OsdExpiry == 0 ? 0 : CyclesUpTo(OsdExpiry - 1, now));
-  const uint64_t toClock = FpsClockMark - now - 1;  // the look at the clock comes when TotalCycles reaches the mark
+  uint64_t cycles = std::min(CyclesUpTo(Machine.NextInputPoll, now), CyclesUpTo(Marks.CloseKeyCheckMark, now));
+  if (!OsdMessage.empty()) cycles = std::min(cycles, Marks.OsdExpiry == 0 ? 0 : CyclesUpTo(Marks.OsdExpiry - 1, now));
+  const uint64_t toClock = Marks.FpsClockMark - now - 1;  // the look at the clock comes when TotalCycles reaches the mark
   cycles = std::min(cycles, toClock < FpsClockCycles ? toClock : 0);
   const uint32_t steps = QuietHaltSteps(cycles);
   if (steps != 0) RunQuietHaltSteps(steps);
@@ -209,37 +206,37 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 
 // Out of line: it runs once in 160,000 cycles, and the turn's own code stays small.
 [[gnu::noinline]] void PollInput() {
-  if (Joystick1Used) HostReadJoystick(0, JoyButtons[0], JoyAxes[0]);
-  if (Joystick2Used) HostReadJoystick(1, JoyButtons[1], JoyAxes[1]);
+  if (Mapping.Joystick1Used) HostReadJoystick(0, Mapping.JoyButtons[0], Mapping.JoyAxes[0]);
+  if (Mapping.Joystick2Used) HostReadJoystick(1, Mapping.JoyButtons[1], Mapping.JoyAxes[1]);
 
   for (int slot = 0; slot < FunctionSlots; slot++) {
     uint8_t& latch = Input.FunctionLatch[FunctionLatches[slot]];
-    if (IsBindingActive(FunctionBindings[slot])) {
+    if (IsBindingActive(Mapping.FunctionBindings[slot])) {
       latch = 1;
     } else if (latch == 1) {
       RunFunction(slot);
-      if (QuitRequest == QuitEnded) return;
+      if (Emulation.QuitRequest == QuitEnded) return;
     }
   }
 
-  for (const ButtonRoute& route : PlainButtons) FollowBinding(ButtonBindings[route.Slot], route.State);
+  for (const ButtonRoute& route : PlainButtons) FollowBinding(Mapping.ButtonBindings[route.Slot], route.State);
 
   for (int k = 0; k < 2; k++) {
     const TurboRoute& route = TurboButtons[k];
-    if (!IsBindingActive(ButtonBindings[route.TurboSlot])) {
-      FollowBinding(ButtonBindings[route.PlainSlot], route.State);
+    if (!IsBindingActive(Mapping.ButtonBindings[route.TurboSlot])) {
+      FollowBinding(Mapping.ButtonBindings[route.PlainSlot], route.State);
       continue;
     }
     uint64_t now = Machine.TotalCycles;
-    if (now <= TurboMark[k]) continue;
+    if (now <= Marks.TurboMark[k]) continue;
     uint8_t& state = Input.ButtonState[route.State];
     if (state == 0) {
       state = 1;
       RequestJoypadInterrupt();
-      TurboMark[k] = now + TurboPressedCycles;
+      Marks.TurboMark[k] = now + TurboPressedCycles;
     } else {
       state = 0;
-      TurboMark[k] = now + TurboReleasedCycles;
+      Marks.TurboMark[k] = now + TurboReleasedCycles;
     }
   }
 
@@ -248,21 +245,20 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 
 namespace {
 
-// One turn with the given instruction step and serial port: the routines of the mode in use for
-// a single turn, the mode's own expanded in place for the loop.
+// One turn with a mode's instruction step and serial port expanded in place.
 template <void (*Step)(), void (*Serial)()>
 [[gnu::always_inline]] inline bool TurnWith() {
   MachineState& m = Machine;
   HaltWaited = false;
   Step();
-  if (QuitRequest == QuitEnded) [[unlikely]] return false;  // FatalStop inside the instruction
+  if (Emulation.QuitRequest == QuitEnded) [[unlikely]] return false;  // FatalStop inside the instruction
   Serial();
   if (m.TotalCycles > m.NextInputPoll) [[unlikely]] {
     m.NextInputPoll += InputPollCycles;
     HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
     PollInput();
-    if (QuitRequest == QuitEnded) return false;
-    if (QuitRequest == QuitNone && HostQuitRequested()) QuitRequest = QuitCloseKey;
+    if (Emulation.QuitRequest == QuitEnded) return false;
+    if (Emulation.QuitRequest == QuitNone && HostQuitRequested()) Emulation.QuitRequest = QuitCloseKey;
     CheckBatteryRam();
   }
   ComposeJoypad();
@@ -270,41 +266,41 @@ template <void (*Step)(), void (*Serial)()>
   UpdateFpsLine();
   AgeMessage();
   CheckCloseKey();
-  if (QuitRequest != QuitNone) [[unlikely]] return false;
+  if (Emulation.QuitRequest != QuitNone) [[unlikely]] return false;
   if (HaltWaited && HaltBatching) SkipQuietHaltTurns();
   return true;
 }
 
+// Everything a turn calls in place is expanded into the loop, whatever else instantiates the turn.
 template <void (*Step)(), void (*Serial)()>
-void LoopWith() {
+[[gnu::flatten]] void LoopWith() {
   while (TurnWith<Step, Serial>()) {
   }
 }
-
-void SerialOfTheMode() { Processor.Serial(); }
 
 // The published serial port is clocked: nothing is left for it between two instructions.
 void SerialClocked() {}
 
 }  // namespace
 
-bool RunTurn() { return TurnWith<CpuStep, SerialOfTheMode>(); }
+bool TurnDefault() { return TurnWith<StepDefaultInPlace, SerialStub>(); }
+bool TurnPublished() { return TurnWith<StepPublishedInPlace, SerialClocked>(); }
+void LoopDefault() { LoopWith<StepDefaultInPlace, SerialStub>(); }
+void LoopPublished() { LoopWith<StepPublishedInPlace, SerialClocked>(); }
 
-// The loop is instantiated once per processor mode and chosen here, once.
+bool RunTurn() { return Mode.Turn(); }
+
 void RunMainLoop() {
-  if (Processor.Step == CpuStepPublished)
-    LoopWith<StepPublishedInPlace, SerialClocked>();
-  else
-    LoopWith<StepDefaultInPlace, SerialStub>();
-  if (QuitRequest == QuitEnded) return;
+  Mode.Loop();
+  if (Emulation.QuitRequest == QuitEnded) return;
   RunExitSequence();
 }
 
-uint64_t CyclesEmulated() { return Machine.TotalCycles + CyclesSetBack; }
+uint64_t CyclesEmulated() { return Machine.TotalCycles + Marks.CyclesSetBack; }
 
 void RunExitSequence() {
   if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) SaveBatteryRam();
-  if (HiscoreMemory) SaveHiscores();
+  if (Settings.HiscoreMemory) SaveHiscores();
   while (HostTakeKey() != HostNoKey) HostSleepMs(KeyDrainSleepMs);
   HostExit(0);
 }

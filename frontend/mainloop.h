@@ -10,22 +10,33 @@ constexpr uint64_t TurboReleasedCycles = 800000;
 constexpr uint8_t AltF4ScanCode = 0x6B;
 constexpr uint64_t FpsClockCycles = 4096;  // cycles between two looks at the host clock (about 1 ms emulated)
 
-extern uint64_t TurboMark[2];        // TotalCycles marks of the auto-fire phases: [0] B, [1] A
-extern uint64_t OsdExpiry;           // TotalCycles mark at which OsdMessage is cleared; 0 unarmed
-extern uint64_t CloseKeyCheckMark;   // TotalCycles mark of the next look into the key buffer
-extern double LastFpsUpdate;         // host seconds
-extern uint64_t FpsClockMark;        // TotalCycles mark of the next look at the host clock; 0 at start
-extern uint64_t CyclesSetBack;       // what resets and loaded states took off TotalCycles, summed (modulo 2^64)
+// The main loop's marks.
+struct MainLoopMarks {
+  uint64_t TurboMark[2];       // TotalCycles marks of the auto-fire phases: [0] B, [1] A
+  uint64_t OsdExpiry;          // TotalCycles mark at which OsdMessage is cleared; 0 unarmed
+  uint64_t CloseKeyCheckMark;  // TotalCycles mark of the next look into the key buffer
+  double LastFpsUpdate;        // host seconds
+  uint64_t FpsClockMark;       // TotalCycles mark of the next look at the host clock; 0 at start
+  uint64_t CyclesSetBack;      // what resets and loaded states took off TotalCycles, summed (modulo 2^64)
+};
+extern MainLoopMarks Marks;
 
-// Runs turns until a quit request, then the exit sequence. Returns only with a host whose
-// exit returns.
+// Runs turns until a quit request (Mode.Loop), then the exit sequence. Returns only with a host
+// whose exit returns.
 void RunMainLoop();
 // One turn: instruction, serial, input poll when due (with a look at the host's quit request),
-// joypad, interrupt, FPS line, notice ageing, close key. False when the loop is to end (a quit
-// request, or the program ended).
+// joypad, interrupt, FPS line, notice ageing, close key, and the quiet HALT turns that follow.
+// False when the loop is to end (a quit request, or the program ended). The turn of the mode in
+// use (Mode.Turn): the same turn the loop runs, for callers that go one turn at a time.
 bool RunTurn();
+// One turn and the loop of turns, each with one mode's instruction step expanded in place (the
+// mode record holds the pair of its mode).
+bool TurnDefault();
+bool TurnPublished();
+void LoopDefault();
+void LoopPublished();
 // One input poll: joysticks, function keys on release, buttons, auto-fire; then pause and
-// fast-forward (frontend/comforts.h).
+// fast-forward (frontend/pause_window.h).
 void PollInput();
 // Saves battery RAM and hiscores, empties the keyboard buffer and ends with exit code 0.
 void RunExitSequence();

@@ -1,6 +1,6 @@
 // The channels' registers as the sound circuits see them: writes, triggers, power, and the
 // frame sequencer's length, sweep and envelope clocks.
-#include "sound/sound.h"
+#include "sound/sound_unit.h"
 
 #include <cstring>
 

@@ -1,8 +1,6 @@
 // The generators stepped at the cycles their output changes, each change entered into the
 // difference buffer at its position within the output frame it falls in.
-#include "sound/sound.h"
-
-float MixBuffer[MixBufferFrames + 2][2];
+#include "sound/sound_unit.h"
 
 namespace {
 
@@ -14,10 +12,10 @@ inline void AddStep(uint32_t cycle, float left, float right) {
   const double position = (double(cycle) - Mix.Origin) / Mix.SamplePeriod;
   const uint32_t frame = uint32_t(position);
   const float after = float(position - frame), before = 1.0f - after;
-  MixBuffer[frame][0] += left * before;
-  MixBuffer[frame + 1][0] += left * after;
-  MixBuffer[frame][1] += right * before;
-  MixBuffer[frame + 1][1] += right * after;
+  Mix.Buffer[frame][0] += left * before;
+  Mix.Buffer[frame + 1][0] += left * after;
+  Mix.Buffer[frame][1] += right * before;
+  Mix.Buffer[frame + 1][1] += right * after;
   Mix.Level[0] += left;
   Mix.Level[1] += right;
   Mix.Stepped = true;

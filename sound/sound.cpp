@@ -1,6 +1,6 @@
 // The unit's doors: catching up to the machine's time, handing the finished frames to the
 // output through the high-pass, and keeping a real-time device's queue at its target fill.
-#include "sound/sound.h"
+#include "sound/sound_unit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,6 @@
 
 #include "core/machine.h"
 
-bool SoundListening = false;
 SoundState Sound;
 SoundMixState Mix;
 
@@ -26,13 +25,13 @@ void SetSamplePeriod(double period) {
 // The mix starts over at the level it has now: the running sum and the capacitor at that
 // level, so the output continues from silence without a step.
 void StartMixFromSilence() {
-  std::memset(MixBuffer, 0, sizeof MixBuffer);
+  std::memset(Mix.Buffer, 0, sizeof Mix.Buffer);
   Mix.Elapsed = 0;
   Mix.Origin = 0;
   Mix.DacsOn = 0;
   Mix.RestLevel[0] = Mix.RestLevel[1] = 0;
   RemixLevels();
-  std::memset(MixBuffer, 0, sizeof MixBuffer);
+  std::memset(Mix.Buffer, 0, sizeof Mix.Buffer);
   Mix.Stepped = false;
   for (int side = 0; side < 2; side++) {
     Mix.Sum[side] = Mix.Level[side];
@@ -98,8 +97,8 @@ void HandOver() {
   const uint32_t frames = std::min<uint32_t>(uint32_t(finished), MixBufferFrames);
   if (Mix.Resuming) {
     Mix.Resuming = false;
-    Mix.Capacitor[0] = Mix.Sum[0] + MixBuffer[0][0];
-    Mix.Capacitor[1] = Mix.Sum[1] + MixBuffer[0][1];
+    Mix.Capacitor[0] = Mix.Sum[0] + Mix.Buffer[0][0];
+    Mix.Capacitor[1] = Mix.Sum[1] + Mix.Buffer[0][1];
     if (Mix.Output == HostSoundDevice) {
       const uint32_t queued = HostSoundQueued();
       if (queued < TargetQueueFrames) QueueSilence(TargetQueueFrames - queued);
@@ -121,8 +120,8 @@ void HandOver() {
   for (uint32_t first = 0; first < frames; first += HandOverChunk) {
     const uint32_t count = std::min(frames - first, HandOverChunk);
     for (uint32_t i = 0; i < count; i++) {
-      sumL += MixBuffer[first + i][0];
-      sumR += MixBuffer[first + i][1];
+      sumL += Mix.Buffer[first + i][0];
+      sumR += Mix.Buffer[first + i][1];
       const double outL = sumL - capL, outR = sumR - capR;
       capL = sumL - outL * k;
       capR = sumR - outR * k;
@@ -135,10 +134,10 @@ void HandOver() {
   }
   Mix.Sum[0] = sumL, Mix.Sum[1] = sumR, Mix.Capacitor[0] = capL, Mix.Capacitor[1] = capR;
   // The frame in progress and the one after it keep their differences.
-  MixBuffer[0][0] = MixBuffer[frames][0], MixBuffer[0][1] = MixBuffer[frames][1];
-  MixBuffer[1][0] = MixBuffer[frames + 1][0], MixBuffer[1][1] = MixBuffer[frames + 1][1];
-  if (frames > 0) std::memset(MixBuffer[2], 0, sizeof(MixBuffer[0]) * frames);
-  Mix.Stepped = MixBuffer[0][0] != 0 || MixBuffer[0][1] != 0 || MixBuffer[1][0] != 0 || MixBuffer[1][1] != 0;
+  Mix.Buffer[0][0] = Mix.Buffer[frames][0], Mix.Buffer[0][1] = Mix.Buffer[frames][1];
+  Mix.Buffer[1][0] = Mix.Buffer[frames + 1][0], Mix.Buffer[1][1] = Mix.Buffer[frames + 1][1];
+  if (frames > 0) std::memset(Mix.Buffer[2], 0, sizeof(Mix.Buffer[0]) * frames);
+  Mix.Stepped = Mix.Buffer[0][0] != 0 || Mix.Buffer[0][1] != 0 || Mix.Buffer[1][0] != 0 || Mix.Buffer[1][1] != 0;
   Mix.Origin += frames * Mix.SamplePeriod - Mix.Elapsed;
   Mix.Elapsed = 0;
 }
@@ -214,26 +213,27 @@ void StartSound(bool output, bool followChannels) {
   Sound = SoundState();
   Mix = SoundMixState();
   Mix.Output = output ? HostOpenSound() : HostSoundNone;
-  SoundListening = Mix.Output != HostSoundNone || followChannels;
-  if (!SoundListening) return;
+  Mix.Listening = Mix.Output != HostSoundNone || followChannels;
+  if (!Mix.Listening) return;
   SetSamplePeriod(NominalSamplePeriod);
   SoundRestart();
   UpdateRendering();
 }
 
 void StopSound() {
-  SoundListening = false;
+  Mix.Listening = false;
   Mix = SoundMixState();
 }
 
 void SoundWrite(uint16_t address, uint8_t value) {
+  if (!Mix.Listening) return;
   CatchUp();
   ApplySoundWrite(uint8_t(address - SoundFirstAddress), value);
   if (Mix.Rendering) RemixLevels();
 }
 
 void SoundEndFrame() {
-  if (!SoundListening) return;
+  if (!Mix.Listening) return;
   CatchUp();
   if (!Mix.Rendering) return;
   HandOver();
@@ -246,14 +246,14 @@ void SoundFollowDivider(bool follow) {
 }
 
 void SoundDividerStep(uint64_t cycle) {
-  if (!SoundListening) return;
+  if (!Mix.Listening) return;
   CatchUpTo(std::max(cycle, Sound.Clock));
   StepSequencer();
   if (Mix.Rendering) RemixLevels();
 }
 
 void SoundRestart() {
-  if (!SoundListening) return;
+  if (!Mix.Listening) return;
   if (Mix.Rendering) {
     HandOver();
     FadeOut();
@@ -282,14 +282,14 @@ void SoundRestart() {
 }
 
 void SoundSetMuted(bool muted) {
-  if (!SoundListening || Mix.Muted == muted) return;
+  if (!Mix.Listening || Mix.Muted == muted) return;
   CatchUp();
   Mix.Muted = muted;
   UpdateRendering();
 }
 
 void SoundHold() {
-  if (!SoundListening || !Mix.Rendering) return;
+  if (!Mix.Listening || !Mix.Rendering) return;
   CatchUp();
   HandOver();
   FadeOut();
@@ -297,7 +297,7 @@ void SoundHold() {
 }
 
 uint8_t SoundChannelsActive() {
-  if (!SoundListening) return 0;
+  if (!Mix.Listening) return 0;
   CatchUp();
   uint8_t bits = 0;
   for (uint8_t channel = 0; channel < SoundChannelCount; channel++)

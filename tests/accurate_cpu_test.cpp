@@ -317,8 +317,8 @@ const char* const StopProgram = R"(
 TEST_F(AccurateProgramTest, StopEndsTheRunByDefault) {
   Start(StopProgram, Default);
   RunTurns(100000);
-  EXPECT_EQ(QuitRequest, QuitExit);
-  EXPECT_EQ(LastStopMessage.rfind("GOT A STOP INSTRUCTION AT ", 0), 0u) << LastStopMessage;
+  EXPECT_EQ(Emulation.QuitRequest, QuitExit);
+  EXPECT_EQ(Emulation.LastStopMessage.rfind("GOT A STOP INSTRUCTION AT ", 0), 0u) << Emulation.LastStopMessage;
 }
 
 TEST_F(AccurateProgramTest, PublishedStopWaitsBlankAndStillUntilAButtonIsHeld) {
@@ -335,11 +335,11 @@ TEST_F(AccurateProgramTest, PublishedStopWaitsBlankAndStillUntilAButtonIsHeld) {
     RunTurns(1);
     ASSERT_EQ(ReadByte(0xFF04), 0x00) << "DIV is held at 0";
   }
-  EXPECT_EQ(QuitRequest, QuitNone);
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone);
   EXPECT_EQ(Machine.PC, stopAt);
   EXPECT_EQ(Ram(0), 0x00);
   EXPECT_EQ(Ram(1), vblanks) << "no interrupt is taken while stopped";
-  EXPECT_TRUE(std::all_of(std::begin(LcdBuffer), std::end(LcdBuffer), [](uint8_t s) { return s == 0; }))
+  EXPECT_TRUE(std::all_of(std::begin(Picture.LcdBuffer), std::end(Picture.LcdBuffer), [](uint8_t s) { return s == 0; }))
       << "the picture is blank";
 
   Input.ButtonState[ButtonStart] = 1;
@@ -361,12 +361,12 @@ TEST(AccurateStartUpTest, TheOptionWordSelectsThePublishedMode) {
   WriteImageFile("stop.gb", AssembleCart(StopProgram));
   Headless.KeyBuffer = {'x', HostExtendedKey(0x6B)};  // the close key, taken at the second look
   RunProgram({"--AcCuRaTe", "stop.gb"});
-  EXPECT_EQ(Processor.Step, PublishedProcessor.Step);
-  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_EQ(Mode.Step, CpuStepPublished);
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey);
   EXPECT_EQ(Machine.Halted, HaltStopped);
-  EXPECT_EQ(LastStopMessage, "");
+  EXPECT_EQ(Emulation.LastStopMessage, "");
   ResetFrontEndForTest();
-  EXPECT_EQ(Processor.Step, DefaultProcessor.Step);
+  EXPECT_EQ(Mode.Step, CpuStepDefault);
 }
 
 }  // namespace

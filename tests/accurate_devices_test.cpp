@@ -6,7 +6,7 @@
 
 #include "core/bus.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "sound/sound.h"
 #include "tests/support/cartbuilder.h"
@@ -25,7 +25,7 @@ class AccurateDevicesTest : public ::testing::Test {
   // Runs turns until the program stores its last result at WORK_RAM + 15 (or gives up).
   static void RunToTheEnd() {
     Machine.WorkRam[15] = 0x55;
-    for (uint32_t turns = 0; Machine.WorkRam[15] == 0x55 && turns < 2000000 && QuitRequest == QuitNone; turns++)
+    for (uint32_t turns = 0; Machine.WorkRam[15] == 0x55 && turns < 2000000 && Emulation.QuitRequest == QuitNone; turns++)
       RunTurns(1);
   }
   static uint8_t Ram(uint16_t offset) { return Machine.WorkRam[offset]; }
@@ -119,10 +119,10 @@ TEST_F(AccurateDevicesTest, OamDmaFromEveryKindOfPage) {
             mode);
       RunToTheEnd();
       if (mode == Default && c.DefaultStops) {
-        EXPECT_EQ(QuitRequest, QuitEnded) << "the default mode stops at an invalid range";
+        EXPECT_EQ(Emulation.QuitRequest, QuitEnded) << "the default mode stops at an invalid range";
         continue;
       }
-      ASSERT_EQ(QuitRequest, QuitNone);
+      ASSERT_EQ(Emulation.QuitRequest, QuitNone);
       EXPECT_EQ(Ram(1), c.OamDuring[mode]) << "OAM read while the transfer runs";
       EXPECT_EQ(Ram(2), c.WorkRamDuring[mode]) << "work RAM read when byte 9 is copied";
       EXPECT_EQ(Ram(15), c.ReadBack[mode]) << "FF46 read back";

@@ -10,9 +10,10 @@
 #include "core/bus.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/quit.h"
 #include "core/savestate.h"
-#include "core/stop.h"
 #include "tests/support/cartbuilder.h"
+#include "tests/support/modes.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ std::vector<uint8_t> StepsCart(uint8_t type, uint8_t romCode, uint8_t ramCode, c
 std::string RunSteps(uint8_t accurate, uint8_t type, uint8_t romCode, uint8_t ramCode, const std::vector<Step>& steps) {
   uint16_t done = 0;
   const std::vector<uint8_t> image = StepsCart(type, romCode, ramCode, steps, done);
-  AccurateMode = accurate;
+  UseMode(accurate ? Published : Default);
   InstallCart(image);
   const bool finished = RunUntilPc(done, 20000);
-  AccurateMode = 0;
-  if (QuitRequest != QuitNone) return "stopped: " + LastStopMessage;
+  UseMode(Default);
+  if (Emulation.QuitRequest != QuitNone) return "stopped: " + Emulation.LastStopMessage;
   if (!finished) return "did not finish";
   std::string reads;
   uint16_t result = ResultArea;
@@ -90,7 +91,7 @@ void ExpectBothModes(const std::vector<ControllerCase>& cases) {
 
 class AccurateMbcTest : public ::testing::Test {
  protected:
-  void TearDown() override { AccurateMode = 0; }
+  void TearDown() override { UseMode(Default); }
 };
 
 constexpr uint16_t Banked = 0x4000 + MarkOffset;  // the mark of the bank at 0x4000-0x7FFF
@@ -204,7 +205,7 @@ TEST_F(AccurateMbcTest, LoadedStatesOpenTheRamAndMapTheirBanks) {
   uint16_t done = 0;
   const std::vector<uint8_t> image =
       StepsCart(0x03, 0x05, 0x02, {Write(0x0000, 0x0A), Write(Ram, 0x77), Write(0x4000, 1), Write(0x6000, 1)}, done);
-  AccurateMode = 1;
+  UseMode(Published);
   InstallCart(image);
   ASSERT_TRUE(RunUntilPc(done, 20000));
   const std::vector<uint8_t> state = EncodeState();
@@ -222,7 +223,7 @@ TEST_F(AccurateMbcTest, LoadedStatesOpenTheRamAndMapTheirBanks) {
   EXPECT_EQ(ReadByte(Fixed), 0x00);
   EXPECT_EQ(ReadByte(Banked), 0x01);
 
-  AccurateMode = 0;
+  UseMode(Default);
   InstallCart(image);
   ASSERT_TRUE(DecodeState(state));
   EXPECT_EQ(ReadByte(Fixed), 0x00);
@@ -248,11 +249,11 @@ TEST_F(AccurateMbcTest, TheRamEnableTravelsWithTheState) {
     if (c.Closed) steps.push_back(Write(0x0000, 0x00));
     uint16_t done = 0;
     const std::vector<uint8_t> image = StepsCart(0x03, 0x01, 0x02, steps, done);
-    AccurateMode = c.SavedIn;
+    UseMode(c.SavedIn ? Published : Default);
     InstallCart(image);
     ASSERT_TRUE(RunUntilPc(done, 20000));
     const std::vector<uint8_t> state = EncodeState();
-    AccurateMode = c.LoadedIn;
+    UseMode(c.LoadedIn ? Published : Default);
     InstallCart(image);
     WriteByte(0x0000, 0x0A);  // the latch as the game left it comes from the state alone
     ASSERT_TRUE(DecodeState(state));

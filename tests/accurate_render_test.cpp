@@ -11,8 +11,8 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/quit.h"
 #include "core/savestate.h"
-#include "core/stop.h"
 #include "frontend/cmdline.h"
 #include "host/headless.h"
 #include "host/host.h"
@@ -93,7 +93,7 @@ void RunScene(const std::vector<uint8_t>& image, uint8_t accurate) {
   InstallCart(image);
   UseMode(accurate ? Published : Default);
   const uint64_t end = Machine.TotalCycles + 4 * CyclesPerFrame;
-  while (Machine.TotalCycles < end && QuitRequest == QuitNone) RunTurns(100);
+  while (Machine.TotalCycles < end && Emulation.QuitRequest == QuitNone) RunTurns(100);
 }
 
 struct LineCheck {
@@ -113,7 +113,7 @@ void ExpectBothModes(const std::vector<RenderCase>& cases) {
     const std::vector<uint8_t> image = SceneCart(c.Setup);
     for (uint8_t accurate = 0; accurate <= 1; accurate++) {
       RunScene(image, accurate);
-      ASSERT_EQ(QuitRequest, QuitNone) << c.Rule << ": " << LastStopMessage;
+      ASSERT_EQ(Emulation.QuitRequest, QuitNone) << c.Rule << ": " << Emulation.LastStopMessage;
       for (const LineCheck& check : c.Checks) {
         const std::string& expected = accurate ? check.Published : check.Specified;
         EXPECT_EQ(LcdLineText(check.Line, check.FirstColumn, uint32_t(expected.size())), expected)
@@ -296,7 +296,7 @@ TEST_F(AccurateRenderTest, TheOptionChoosesThePublishedRoutinesAtStartUp) {
     else
       RunProgram({"mbc5.gb"});
     const bool accurate = *option;
-    ASSERT_EQ(QuitRequest, QuitCloseKey) << option << ": " << LastStopMessage;
+    ASSERT_EQ(Emulation.QuitRequest, QuitCloseKey) << option << ": " << Emulation.LastStopMessage;
     EXPECT_EQ(Machine.WorkRam[0], accurate ? 1 : 0) << option;
     EXPECT_EQ(LcdLineText(72, 0, 8), accurate ? "00000000" : "33333333") << option;
   }

@@ -11,9 +11,10 @@
 #include "core/lcd_dots.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/quit.h"
 #include "core/savestate.h"
-#include "core/stop.h"
 #include "core/timer.h"
+#include "frontend/frame_end.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/cpu_fixture.h"
@@ -191,7 +192,7 @@ TEST_F(AccurateTimingTest, LcdStatusRequestsPerFrame) {
             mode);
       uint32_t turns = 0;
       auto atLine100 = [] {
-        Processor.CatchUp();  // the stored fields as they stand now
+        Mode.CatchUp();  // the stored fields as they stand now
         return Machine.TotalCycles > CyclesPerFrame && Io(RegLY) == 100 &&
                (Io(RegSTAT) & StatModeMask) == ModeHBlank && Machine.LineCycles > 400;
       };
@@ -387,7 +388,7 @@ TEST_F(AccurateTimingTest, StatesSettleWhatLiesBetweenInstructions) {
       }
       Machine.WorkRam[1] = 0x55;
       RunTurns(20000);
-      EXPECT_EQ(QuitRequest, QuitNone);
+      EXPECT_EQ(Emulation.QuitRequest, QuitNone);
       EXPECT_EQ(Machine.WorkRam[1], c.RanOn[loader]);
     }
   }
@@ -412,17 +413,17 @@ TEST_F(AccurateTimingTest, TheClockSetBackByTheSpeedLimiterKeepsThePace) {
         reti
 )",
         Published);
-  NoSpeedLimit = 0;
+  Frames.NoSpeedLimit = 0;
   RunTurns(20000);
   Machine.PaceReference = Headless.ClockSeconds + 30.0;  // the host clock now reads earlier
-  const uint32_t frames = FramesPresented;
+  const uint32_t frames = Frames.FramesPresented;
   for (uint64_t before = Machine.TotalCycles; Machine.TotalCycles >= before;) RunTurns(1);
   EXPECT_LT(Machine.TotalCycles, 5000u) << "the clock went back to what the timer still needed";
   Machine.WorkRam[0] = 0;
   const uint64_t end = Machine.TotalCycles + 2 * CyclesPerFrame;
   while (Machine.TotalCycles < end) RunTurns(1);
   EXPECT_NEAR(Machine.WorkRam[0], 2 * CyclesPerFrame / 4096, 1);
-  EXPECT_GE(FramesPresented, frames + 2);
+  EXPECT_GE(Frames.FramesPresented, frames + 2);
 }
 
 // Loading a state whose status line is already high makes no request in the published mode.

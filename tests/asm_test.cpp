@@ -335,7 +335,7 @@ TEST(AsmCartridge, BuiltCartridgesHaveValidHeaders) {
     EXPECT_EQ(image[0x0100], 0x00);  // the entry: NOP, JP
     EXPECT_EQ(image[0x0101], 0xC3);
     // The emulator's own header checks agree.
-    RomImage = image;
+    Cart.RomImage = image;
     EXPECT_EQ(CheckRomChecksums(uint32_t(image.size())), 0);
     DecodeCartridgeHeader();
     EXPECT_EQ(Cart.HeaderRomSize, c.Size);

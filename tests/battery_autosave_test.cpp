@@ -20,11 +20,14 @@
 #include "core/mode.h"
 #include "core/savestate.h"
 #include "frontend/cmdline.h"
+#include "frontend/frame_end.h"
 #include "frontend/mainloop.h"
+#include "frontend/state_file.h"
 #include "host/file_faults.h"
 #include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/front_support.h"
+#include "tests/support/modes.h"
 #include "video/message.h"
 
 namespace {
@@ -64,7 +67,7 @@ class BatteryAutosaveTest : public ::testing::Test {
   // As at start-up: the cartridge, then its battery file.
   void Start(const std::vector<uint8_t>& image) {
     InstallCart(image);
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
     if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();
   }
   // Runs main-loop turns until TotalCycles reaches the count.
@@ -92,9 +95,9 @@ TEST_F(BatteryAutosaveTest, WrittenAfterTwoQuietSecondsWithAccurate) {
     TestCart cart(0x8000, type, 0x00, Ram8K);
     cart.StoreByte(0x0000, 0x0A);  // RAM enable
     for (size_t i = 0; i < Signature.size(); i++) cart.StoreByte(uint16_t(0xA000 + i), Signature[i]);
-    AccurateMode = 1;
+    UseMode(Published);
     Start(cart.LoopForever().Build());
-    AccurateMode = 0;
+    UseMode(Default);
     RunTo(Second * 22 / 10);
     EXPECT_EQ(RamFile(), SignedRam()) << "type " << int(type);
     std::filesystem::remove(PerGameFileName(".ram"));

@@ -2,7 +2,7 @@
 
 #include "core/bus.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 
@@ -67,7 +67,7 @@ TEST_F(BusTest, OamDmaCopiesThroughTheMirrorAndRefusesHighPages) {
   WriteByte(0xFF46, 0xF1);
   for (int i = 0; i < 160; i++) ASSERT_EQ(Machine.Oam[i], uint8_t(i ^ 0x5A));
   EXPECT_EQ(ReadByte(0xFF46), 0x77);
-  EXPECT_EQ(QuitRequest, QuitNone);
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone);
 
   WriteByte(0xFF46, 0xF2);
   EXPECT_TRUE(Headless.Exited);

@@ -11,6 +11,7 @@
 #include "core/bus.h"
 #include "core/machine.h"
 #include "core/savestate.h"
+#include "frontend/state_file.h"
 #include "host/host.h"
 #include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"
@@ -34,11 +35,11 @@ class FilesTest : public ::testing::Test {
 
 TEST_F(FilesTest, NamesFollowTheCrc) {
   InstallCart(TestCart().Build());
-  RomCrc32 = 0x0000ABCD;
+  Cart.RomCrc32 = 0x0000ABCD;
   std::string current = HostCurrentDirectory();
   EXPECT_EQ(BatteryDirectory(), current + "\\battmem\\");
   EXPECT_EQ(PerGameFileName(".ram"), current + "\\battmem\\0000ABCD.ram");
-  RomCrc32 = 0xFEDCBA98;
+  Cart.RomCrc32 = 0xFEDCBA98;
   EXPECT_EQ(PerGameFileName(".hi"), current + "\\battmem\\FEDCBA98.hi");
 }
 
@@ -83,7 +84,7 @@ TEST_F(FilesTest, ACurrentDirectoryWithABackslashInItsName) {
   Machine.CartRam[0xA000] = 0x5A;
   SaveBatteryRam();
   char crc[9];
-  std::snprintf(crc, sizeof crc, "%08X", unsigned(RomCrc32));
+  std::snprintf(crc, sizeof crc, "%08X", unsigned(Cart.RomCrc32));
   EXPECT_TRUE(std::filesystem::is_regular_file(std::string("battmem/") + crc + ".ram"));
   EXPECT_FALSE(std::filesystem::exists("../a"));
   Machine.CartRam[0xA000] = 0;
@@ -219,7 +220,7 @@ uint8_t& MemoryCell(uint16_t address) {
 // A cartridge recognised as a member of a group.
 void InstallGroupGame(uint32_t crc) {
   InstallCart(TestCart().Build());
-  RomCrc32 = crc;
+  Cart.RomCrc32 = crc;
 }
 
 std::vector<uint32_t> ExpectedGuardTable(const std::vector<std::pair<int, uint16_t>>& guards) {

@@ -17,8 +17,8 @@ void DecodeWithTitleBytes(const std::string& bytes, uint8_t byteAfterTitle = 0) 
   TestCart cart;
   for (size_t i = 0; i < 16; i++) cart.Rom[HeaderTitleStart + i] = i < bytes.size() ? uint8_t(bytes[i]) : 0;
   cart.Rom[HeaderTitleStart + 16] = byteAfterTitle;
-  RomImage = cart.Build();
-  RomCrc32 = ComputeCrc32(RomImage.data(), RomImage.size());
+  Cart.RomImage = cart.Build();
+  Cart.RomCrc32 = ComputeCrc32(Cart.RomImage.data(), Cart.RomImage.size());
   DecodeCartridgeHeader();
 }
 
@@ -65,7 +65,7 @@ void DecodeWithLicensee(uint8_t oldCode, uint8_t new0, uint8_t new1) {
   cart.Rom[HeaderOldLicensee] = oldCode;
   cart.Rom[HeaderNewLicensee] = new0;
   cart.Rom[HeaderNewLicensee + 1] = new1;
-  RomImage = cart.Build();
+  Cart.RomImage = cart.Build();
   DecodeCartridgeHeader();
 }
 
@@ -160,7 +160,7 @@ TEST(LicenseeTest, EveryOldCodeShowsItsListedName) {
 
 TEST(InfoScreenTest, TextLinesInOrder) {
   InstallCart(TestCart(0x8000, 0x06, 0x01, 0x03).Title("MY GAME").Build());
-  RomCrc32 = 0x00ABCDEF;
+  Cart.RomCrc32 = 0x00ABCDEF;
   EXPECT_EQ(CartridgeInfoText(),
             "TITLE: My Game\n\nCRC32: 00ABCDEF\n\nLICENSEE: Nintendo\n\nCART TYPE: ROM+MBC2+BATT\n\n"
             "BATTERY: Yes\n\nROM SIZE: 64 KIB\n\nRAM SIZE: 0 KIB\n\nPRESS ANY KEY...");

@@ -7,7 +7,7 @@
 #include "cart/rom.h"
 #include "core/bus.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 
@@ -46,7 +46,7 @@ void ExpectBanks(const std::vector<uint8_t>& image, const std::vector<BankCase>&
       trace += std::to_string(w.Address) + "<-" + std::to_string(w.Value) + " ";
     }
     EXPECT_EQ(ShownBank(), c.Bank) << trace;
-    EXPECT_EQ(QuitRequest, QuitNone) << trace;
+    EXPECT_EQ(Emulation.QuitRequest, QuitNone) << trace;
   }
 }
 
@@ -54,9 +54,9 @@ void ExpectBanks(const std::vector<uint8_t>& image, const std::vector<BankCase>&
 // StopEmulation only asks the main loop to quit.
 void ExpectInvalidRead(uint16_t address, const std::string& message, bool fatal) {
   EXPECT_EQ(ReadByte(address), 0xFF);
-  EXPECT_EQ(LastStopMessage, message);
+  EXPECT_EQ(Emulation.LastStopMessage, message);
   EXPECT_EQ(Headless.Exited, fatal);
-  EXPECT_EQ(QuitRequest, fatal ? QuitEnded : QuitExit);
+  EXPECT_EQ(Emulation.QuitRequest, fatal ? QuitEnded : QuitExit);
   EXPECT_EQ(Headless.ExitCode, fatal ? 0 : -1);
 }
 
@@ -112,8 +112,8 @@ TEST(Mbc1Test, RamFollowsTheModel) {
 TEST(Mbc1Test, BoundCheck) {
   InstallCart(BankedImage(0x10000, 0x01, 0x01));  // 4 banks
   WriteByte(0x2000, 0x03);
-  EXPECT_EQ(ReadByte(0x7FFF), RomImage[0xFFFF]);  // the last byte of the last bank
-  EXPECT_EQ(QuitRequest, QuitNone);
+  EXPECT_EQ(ReadByte(0x7FFF), Cart.RomImage[0xFFFF]);  // the last byte of the last bank
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone);
   WriteByte(0x2000, 0x04);
   ExpectInvalidRead(0x4000, "INVALID ROM ADDRESS!\nCURBANK=4\nMBC1 MODEL=1", true);
 
@@ -135,8 +135,8 @@ TEST(Mbc1Test, DmaFromAnInvalidBankStopsOnce) {
   InstallCart(BankedImage(0x10000, 0x01, 0x01));
   WriteByte(0x2000, 0x09);
   WriteByte(0xFF46, 0x40);
-  EXPECT_EQ(LastStopMessage, "INVALID ROM ADDRESS!\nCURBANK=9\nMBC1 MODEL=1");
-  EXPECT_EQ(QuitRequest, QuitEnded);
+  EXPECT_EQ(Emulation.LastStopMessage, "INVALID ROM ADDRESS!\nCURBANK=9\nMBC1 MODEL=1");
+  EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
   EXPECT_EQ(Headless.KeyWaitsAnswered, 1u);
   for (uint32_t i = 0; i < OamSize; i++) ASSERT_EQ(Machine.Oam[i], 0xFF);
 }
@@ -171,7 +171,7 @@ TEST(Mbc2Test, FourBitRamAndShadowAbove) {
   EXPECT_EQ(ReadByte(0xA100), 0xC3);
   WriteByte(0x4000, 0x77);  // lands in shadow memory and is never read back
   EXPECT_EQ(m.ShadowMemory[0x4000], 0x77);
-  EXPECT_EQ(ReadByte(0x4000), RomImage[0x4000]);
+  EXPECT_EQ(ReadByte(0x4000), Cart.RomImage[0x4000]);
   WriteByte(0xFEA0, 0x55);  // dropped with MBC2
   EXPECT_EQ(ReadByte(0xFEA0), 0x00);
 }
@@ -179,7 +179,7 @@ TEST(Mbc2Test, FourBitRamAndShadowAbove) {
 TEST(Mbc2Test, BoundCheck) {
   InstallCart(BankedImage(0x10000, 0x05, 0x01));
   WriteByte(0x2000, 0x03);
-  EXPECT_EQ(ReadByte(0x7FFF), RomImage[0xFFFF]);
+  EXPECT_EQ(ReadByte(0x7FFF), Cart.RomImage[0xFFFF]);
   WriteByte(0x2000, 0x04);
   ExpectInvalidRead(0x4000, "INVALID ROM ADDRESS!\nCURBANK=4)", true);
 
@@ -222,7 +222,7 @@ TEST(Mbc3Test, RamBanksIncludingClockNumbers) {
 TEST(Mbc3Test, BoundCheck) {
   InstallCart(BankedImage(0x20000, 0x11, 0x02));  // 8 banks
   WriteByte(0x2000, 0x07);
-  EXPECT_EQ(ReadByte(0x7FFF), RomImage[0x1FFFF]);
+  EXPECT_EQ(ReadByte(0x7FFF), Cart.RomImage[0x1FFFF]);
   WriteByte(0x2000, 0x08);
   ExpectInvalidRead(0x5000, "INVALID ROM ADDRESS!\nCURBANK=8)", true);
 }
@@ -265,7 +265,7 @@ TEST(Mbc5Test, SixteenRamBanks) {
 TEST(Mbc5Test, BoundCheckLetsTheInstructionFinish) {
   InstallCart(BankedImage(0x10000, 0x19, 0x01));
   WriteByte(0x2000, 0x03);
-  EXPECT_EQ(ReadByte(0x7FFF), RomImage[0xFFFF]);
+  EXPECT_EQ(ReadByte(0x7FFF), Cart.RomImage[0xFFFF]);
   WriteByte(0x3000, 0x01);
   WriteByte(0x2000, 0x05);
   ExpectInvalidRead(0x4000, "INVALID ROM ADDRESS!\nCURBANK=261", false);
@@ -281,7 +281,7 @@ TEST(Mbc5Test, DmaFromAnInvalidBankStopsOnce) {
   InstallCart(BankedImage(0x10000, 0x19, 0x01));
   WriteByte(0x2000, 0x09);
   WriteByte(0xFF46, 0x40);
-  EXPECT_EQ(QuitRequest, QuitExit);
+  EXPECT_EQ(Emulation.QuitRequest, QuitExit);
   EXPECT_EQ(Headless.KeyWaitsAnswered, 1u);
   for (uint32_t i = 0; i < OamSize; i++) ASSERT_EQ(Machine.Oam[i], 0xFF);
 }
@@ -298,7 +298,7 @@ TEST(ShortImageTest, BanksPastTheFileReadFF) {
     WriteByte(0x2000, 0x03);
     EXPECT_EQ(ReadByte(0x4000), 0xFF) << int(type);
     EXPECT_EQ(ReadByte(0x7FFF), 0xFF) << int(type);
-    EXPECT_EQ(QuitRequest, QuitNone) << int(type);
+    EXPECT_EQ(Emulation.QuitRequest, QuitNone) << int(type);
   }
   // A 16 KB file of a cartridge without a controller, or with MBC1 and a 32 KB header.
   for (uint8_t type : {0x00, 0x01}) {
@@ -372,7 +372,7 @@ TEST(UnmappedRangeTest, Mbc2AndMbc3DropWritesFromEndToEnd) {
     EXPECT_EQ(m.BootImageMapped, 0) << "type " << int(kind.Type);
     EXPECT_EQ(m.ShadowMemory[0xFF50], 0) << "type " << int(kind.Type);
   }
-  EXPECT_EQ(QuitRequest, QuitNone);
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "cart/rom.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"
@@ -31,18 +31,18 @@ class LoadRomTest : public ::testing::Test {
   void ExpectRefused(const std::string& path, const std::string& message) {
     ResetEmulatorForTest();
     EXPECT_FALSE(LoadRom(path)) << path;
-    EXPECT_EQ(LastStopMessage, message) << path;
+    EXPECT_EQ(Emulation.LastStopMessage, message) << path;
     EXPECT_TRUE(Headless.Exited) << path;
     EXPECT_EQ(Headless.ExitCode, 0) << path;
-    EXPECT_EQ(QuitRequest, QuitEnded) << path;
+    EXPECT_EQ(Emulation.QuitRequest, QuitEnded) << path;
   }
 
   void ExpectLoaded(const std::string& path, const std::vector<uint8_t>& image) {
     ResetEmulatorForTest();
-    ASSERT_TRUE(LoadRom(path)) << path << ": " << LastStopMessage;
+    ASSERT_TRUE(LoadRom(path)) << path << ": " << Emulation.LastStopMessage;
     EXPECT_FALSE(Headless.Exited);
-    EXPECT_EQ(RomImage, image);
-    EXPECT_EQ(RomCrc32, ComputeCrc32(image.data(), image.size()));
+    EXPECT_EQ(Cart.RomImage, image);
+    EXPECT_EQ(Cart.RomCrc32, ComputeCrc32(image.data(), image.size()));
   }
 
   ScopedTempDir Dir;
@@ -116,9 +116,9 @@ TEST_F(LoadRomTest, FileNameIsTheBareName) {
   };
   for (const Case& c : cases) {
     ResetEmulatorForTest();
-    RomFileName = c.Path;
+    Cart.RomFileName = c.Path;
     LoadRom(c.Path);
-    EXPECT_EQ(RomFileName, c.Name) << c.Path;
+    EXPECT_EQ(Cart.RomFileName, c.Name) << c.Path;
   }
   // The file itself is opened with the whole path as typed: a "\" is part of a name, as on
   // the platform.
@@ -126,7 +126,7 @@ TEST_F(LoadRomTest, FileNameIsTheBareName) {
   std::vector<uint8_t> image = TestCart().Build();
   WriteImageFile("sub\\game.gb", image);
   ExpectLoaded("sub\\game.gb", image);
-  EXPECT_EQ(RomFileName, "game.gb");
+  EXPECT_EQ(Cart.RomFileName, "game.gb");
 }
 
 TEST_F(LoadRomTest, PathsAreTakenAsTyped) {
@@ -162,14 +162,14 @@ TEST(ChecksumTest, Verdicts) {
       {"both global bytes wrong", {HeaderGlobalChecksum, HeaderGlobalChecksum + 1}, 2},
   };
   for (const Case& c : cases) {
-    RomImage = TestCart(0xC000).Build();
-    for (uint32_t offset : c.Flipped) RomImage[offset] ^= 0xFF;
-    EXPECT_EQ(CheckRomChecksums(uint32_t(RomImage.size())), c.Verdict) << c.What;
+    Cart.RomImage = TestCart(0xC000).Build();
+    for (uint32_t offset : c.Flipped) Cart.RomImage[offset] ^= 0xFF;
+    EXPECT_EQ(CheckRomChecksums(uint32_t(Cart.RomImage.size())), c.Verdict) << c.What;
   }
   // A byte beyond the header counts only for the global sum; its low byte is wrong after +1.
-  RomImage = TestCart(0xC000).Build();
-  RomImage[0xBFFF]++;
-  EXPECT_EQ(CheckRomChecksums(uint32_t(RomImage.size())), 2);
+  Cart.RomImage = TestCart(0xC000).Build();
+  Cart.RomImage[0xBFFF]++;
+  EXPECT_EQ(CheckRomChecksums(uint32_t(Cart.RomImage.size())), 2);
 }
 
 struct TypeRow {
@@ -216,8 +216,8 @@ const TypeRow* FindTypeRow(uint8_t code) {
 }
 
 void DecodeImage(const std::vector<uint8_t>& image) {
-  RomImage = image;
-  RomCrc32 = ComputeCrc32(RomImage.data(), RomImage.size());
+  Cart.RomImage = image;
+  Cart.RomCrc32 = ComputeCrc32(Cart.RomImage.data(), Cart.RomImage.size());
   DecodeCartridgeHeader();
 }
 
@@ -242,7 +242,7 @@ TEST(CartTypeTest, EveryCodeDecodesAndIsRefusedOrRun) {
     bool runs = CheckCartridgeSupported();
     const std::string* refusal = row ? row->Refusal : &Controller;
     EXPECT_EQ(runs, refusal == nullptr);
-    EXPECT_EQ(LastStopMessage, refusal ? *refusal : "");
+    EXPECT_EQ(Emulation.LastStopMessage, refusal ? *refusal : "");
     EXPECT_EQ(Headless.Exited, refusal != nullptr);
     EXPECT_EQ(Headless.ExitCode, refusal ? 0 : -1);
   }
@@ -263,7 +263,7 @@ TEST(CartTypeTest, RefusalsComeInTheirOrder) {
     Cart.HasRtc = c.Rtc;
     Cart.MbcKind = c.Kind;
     EXPECT_FALSE(CheckCartridgeSupported());
-    EXPECT_EQ(LastStopMessage, c.Message);
+    EXPECT_EQ(Emulation.LastStopMessage, c.Message);
   }
 }
 
@@ -298,7 +298,7 @@ TEST(CartSizeTest, ShortFileKeepsItsLength) {
   WriteImageFile("short.gb", image);
   ASSERT_TRUE(LoadRom("short.gb"));
   DecodeCartridgeHeader();
-  EXPECT_EQ(RomImage.size(), 49152u);
+  EXPECT_EQ(Cart.RomImage.size(), 49152u);
   EXPECT_EQ(Cart.HeaderRomSize, 65536u);
 }
 

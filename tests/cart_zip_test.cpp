@@ -7,7 +7,7 @@
 
 #include "cart/battery.h"
 #include "cart/rom.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"
@@ -33,7 +33,7 @@ class ZipRomTest : public ::testing::Test {
     ResetEmulatorForTest();
     WriteFileBytes("game.zip", archive);
     EXPECT_FALSE(LoadRom("game.zip"));
-    EXPECT_EQ(LastStopMessage, message);
+    EXPECT_EQ(Emulation.LastStopMessage, message);
     EXPECT_TRUE(Headless.Exited);
     EXPECT_EQ(Headless.ExitCode, 0);
   }
@@ -43,10 +43,10 @@ class ZipRomTest : public ::testing::Test {
     SCOPED_TRACE(why);
     ResetEmulatorForTest();
     WriteFileBytes(path, archive);
-    ASSERT_TRUE(LoadRom(path)) << LastStopMessage;
+    ASSERT_TRUE(LoadRom(path)) << Emulation.LastStopMessage;
     EXPECT_FALSE(Headless.Exited);
-    EXPECT_EQ(RomImage, image);
-    EXPECT_EQ(RomCrc32, ComputeCrc32(image.data(), image.size()));
+    EXPECT_EQ(Cart.RomImage, image);
+    EXPECT_EQ(Cart.RomCrc32, ComputeCrc32(image.data(), image.size()));
   }
 
   ScopedTempDir Dir;
@@ -87,7 +87,7 @@ TEST_F(ZipRomTest, ZippedAndPlainCopiesShareTheirSaves) {
   Loaded(MakeZip({{"inside.gb", image}}), image, "zipped");
   EXPECT_EQ(PerGameFileName(".ram"), plainRam);
   EXPECT_EQ(PerGameFileName(".sav"), plainState);
-  EXPECT_EQ(RomFileName, "game.zip");
+  EXPECT_EQ(Cart.RomFileName, "game.zip");
 }
 
 TEST_F(ZipRomTest, EveryRomCheckAppliesToTheInflatedImage) {

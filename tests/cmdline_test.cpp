@@ -5,8 +5,9 @@
 #include "cart/rom.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "host/headless.h"
 #include "host/host.h"
@@ -32,7 +33,7 @@ struct Outcome {
 Outcome Parse(const Args& arguments) {
   ResetFrontEndForTest();
   ParseCommandLine(arguments);
-  return {RomFileName, ScreenScale, RowStep, FrameSkip, ColorDepth};
+  return {Cart.RomFileName, Screen.ScreenScale, Screen.RowStep, Frames.FrameSkip, Screen.ColorDepth};
 }
 
 void ExpectOutcome(const Args& arguments, const Outcome& expected) {
@@ -120,59 +121,59 @@ TEST_F(CommandLineTest, FileNamesAndUnknownWords) {
 TEST_F(CommandLineTest, FlagsAndPaletteName) {
   ParseCommandLine({"--FULLSCREEN", "--NOSCREENSAVER", "--BootLogo", "--palette", "Gray.PAL", "--ROMINFOS",
                     "--SHOWFPS", "--HISCORESMEM", "--NOSPEEDLIMIT", "game.gb"});
-  EXPECT_EQ(RomFileName, "game.gb");
-  EXPECT_EQ(FullScreen, 1);
+  EXPECT_EQ(Cart.RomFileName, "game.gb");
+  EXPECT_EQ(Screen.FullScreen, 1);
   EXPECT_EQ(Machine.BootImageMapped, 1);
-  EXPECT_EQ(PaletteFileName, "Gray.PAL");
-  EXPECT_EQ(ShowRomInfo, 1);
-  EXPECT_EQ(ShowFps, 1);
-  EXPECT_EQ(HiscoreMemory, 1);
-  EXPECT_EQ(NoSpeedLimit, 1);
+  EXPECT_EQ(Settings.PaletteFileName, "Gray.PAL");
+  EXPECT_EQ(Settings.ShowRomInfo, 1);
+  EXPECT_EQ(Settings.ShowFps, 1);
+  EXPECT_EQ(Settings.HiscoreMemory, 1);
+  EXPECT_EQ(Frames.NoSpeedLimit, 1);
 }
 
 TEST_F(CommandLineTest, AFaultEndsParsingAtOnce) {
   ParseCommandLine({"a.gb", "b.gb", "--SHOWFPS", "--SCALE", "2"});
-  EXPECT_EQ(RomFileName, "");
-  EXPECT_EQ(ShowFps, 0);
-  EXPECT_EQ(ScreenScale, 4);
+  EXPECT_EQ(Cart.RomFileName, "");
+  EXPECT_EQ(Settings.ShowFps, 0);
+  EXPECT_EQ(Screen.ScreenScale, 4);
 }
 
 TEST_F(CommandLineTest, ParsingStopsAfterArgument64) {
   Args arguments(63, "--SHOWFPS");
   arguments.push_back("g");
   ParseCommandLine(arguments);
-  EXPECT_EQ(RomFileName, "g");
+  EXPECT_EQ(Cart.RomFileName, "g");
 
   ResetFrontEndForTest();
   arguments.insert(arguments.begin(), "--HISCORESMEM");
   ParseCommandLine(arguments);
-  EXPECT_EQ(RomFileName, "") << "the file name at argument 65 is never looked at";
-  EXPECT_EQ(HiscoreMemory, 1);
+  EXPECT_EQ(Cart.RomFileName, "") << "the file name at argument 65 is never looked at";
+  EXPECT_EQ(Settings.HiscoreMemory, 1);
 
   ResetFrontEndForTest();
   Args valueLate(63, "--NOSCREENSAVER");
   valueLate.insert(valueLate.end(), {"--SCALE", "3"});
   ParseCommandLine(valueLate);
-  EXPECT_EQ(ScreenScale, 3) << "an option at argument 64 still takes its value";
+  EXPECT_EQ(Screen.ScreenScale, 3) << "an option at argument 64 still takes its value";
 }
 
 TEST_F(CommandLineTest, InputNamesAreTakenAsTypedAndCheckedInFull) {
   ParseCommandLine({"--INPUT", "KB.W", "kb.s", "kb.a", "kb.d", "joy1.b1", "joy1.b2", "kb.j", "kb.k", "joy2.a1pos",
                     "none", "--FNKEYS", "kb.1", "kb.2", "kb.3", "kb.4", "kb.5", "kb.6", "kb.7", "kb.q", "g"});
-  EXPECT_EQ(RomFileName, "g");
-  EXPECT_EQ(ButtonBindings[SlotUp].KeyCode, 17u);
-  EXPECT_EQ(ButtonBindings[SlotStart].ButtonMask, 1u);
-  EXPECT_EQ(ButtonBindings[SlotTurboB].Joystick, 1u);
-  EXPECT_EQ(ButtonBindings[SlotTurboA].Kind, InputNothing);
-  EXPECT_EQ(FunctionBindings[SlotQuit].KeyCode, 16u);
-  EXPECT_EQ(Joystick1Used, 1);
-  EXPECT_EQ(Joystick2Used, 1);
+  EXPECT_EQ(Cart.RomFileName, "g");
+  EXPECT_EQ(Mapping.ButtonBindings[SlotUp].KeyCode, 17u);
+  EXPECT_EQ(Mapping.ButtonBindings[SlotStart].ButtonMask, 1u);
+  EXPECT_EQ(Mapping.ButtonBindings[SlotTurboB].Joystick, 1u);
+  EXPECT_EQ(Mapping.ButtonBindings[SlotTurboA].Kind, InputNothing);
+  EXPECT_EQ(Mapping.FunctionBindings[SlotQuit].KeyCode, 16u);
+  EXPECT_EQ(Mapping.Joystick1Used, 1);
+  EXPECT_EQ(Mapping.Joystick2Used, 1);
 
   ResetFrontEndForTest();
   ParseCommandLine({"--INPUT", "kb.w", "kb.s", "kb.a", "kb.d", "kb.pgdn", "kb.q", "kb.j", "kb.k", "kb.u", "kb.i", "g"});
-  EXPECT_EQ(RomFileName, "");
+  EXPECT_EQ(Cart.RomFileName, "");
   const uint32_t expected[ButtonSlots] = {17, 31, 30, 32, 28, 15, 29, 56, 0, 0};
-  for (int slot = 0; slot < ButtonSlots; slot++) EXPECT_EQ(ButtonBindings[slot].KeyCode, expected[slot]) << slot;
+  for (int slot = 0; slot < ButtonSlots; slot++) EXPECT_EQ(Mapping.ButtonBindings[slot].KeyCode, expected[slot]) << slot;
 
   const Args shortLists[] = {
       {"--INPUT", "kb.w", "kb.s", "kb.a", "kb.d", "kb.e", "kb.q", "kb.j", "kb.k", "kb.u"},
@@ -182,7 +183,7 @@ TEST_F(CommandLineTest, InputNamesAreTakenAsTypedAndCheckedInFull) {
   for (const Args& arguments : shortLists) {
     ResetFrontEndForTest();
     ParseCommandLine(arguments);
-    EXPECT_EQ(RomFileName, "") << arguments.size();
+    EXPECT_EQ(Cart.RomFileName, "") << arguments.size();
   }
 }
 
@@ -199,10 +200,10 @@ TEST_F(StartUpTest, FaultyCommandLinesShowTheUsageTextAndEnd) {
   for (const Args& arguments : lines) {
     ResetFrontEndForTest();
     RunProgram(arguments);
-    EXPECT_EQ(LastStopMessage, UsageText) << arguments.size();
+    EXPECT_EQ(Emulation.LastStopMessage, UsageText) << arguments.size();
     EXPECT_TRUE(Headless.Exited);
     EXPECT_EQ(Headless.ExitCode, 0);
-    EXPECT_EQ(QuitRequest, QuitEnded);
+    EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
     EXPECT_EQ(Headless.KeyWaitsAnswered, 1u);
   }
   EXPECT_STREQ(UsageText, "\n  *** LUMO V0.11 ***\n\nUSAGE: LUMO FILE.GB\n\nSEE LUMO.TXT FOR DETAILED INSTRUCTIONS.");
@@ -217,10 +218,10 @@ TEST_F(StartUpTest, HelpAndVersionAnswerOnTheConsole) {
     RunProgram(arguments);
     EXPECT_TRUE(Headless.Exited) << arguments[0];
     EXPECT_EQ(Headless.ExitCode, 0);
-    EXPECT_EQ(QuitRequest, QuitEnded);
+    EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
     EXPECT_EQ(Headless.Width, 0u) << "no screen";
     EXPECT_EQ(Headless.KeyWaitsAnswered, 0u);
-    EXPECT_EQ(LastStopMessage, "");
+    EXPECT_EQ(Emulation.LastStopMessage, "");
     ASSERT_EQ(Headless.ConsoleLines.size(), 1u);
     if (arguments[0] == "--version")
       EXPECT_TRUE(std::regex_match(Headless.ConsoleLines[0], std::regex("lumo [0-9]+\\.[0-9]+"))) << Headless.ConsoleLines[0];
@@ -230,19 +231,19 @@ TEST_F(StartUpTest, HelpAndVersionAnswerOnTheConsole) {
   for (const char* word : {"--HELP", "-H", "--versions", "help"}) {
     ResetFrontEndForTest();
     RunProgram({word});
-    EXPECT_NE(LastStopMessage.find("DOESN'T EXIST"), std::string::npos) << word << ": taken as the ROM path";
+    EXPECT_NE(Emulation.LastStopMessage.find("DOESN'T EXIST"), std::string::npos) << word << ": taken as the ROM path";
   }
   WriteImageFile("--version", {});
   ResetFrontEndForTest();
   RunProgram({"--version"});
-  EXPECT_EQ(LastStopMessage, "ERROR: THE FILE IS TOO SMALL TO BE A VALID GAMEBOY ROM!");
+  EXPECT_EQ(Emulation.LastStopMessage, "ERROR: THE FILE IS TOO SMALL TO BE A VALID GAMEBOY ROM!");
   EXPECT_TRUE(Headless.ConsoleLines.empty());
 }
 
 TEST_F(StartUpTest, ARefusedDepthOpensA32BitScreenForTheUsageText) {
   RunProgram({"--BPP", "24", "game.gb"});
-  EXPECT_EQ(LastStopMessage, UsageText);
-  EXPECT_EQ(ColorDepth, 32);
+  EXPECT_EQ(Emulation.LastStopMessage, UsageText);
+  EXPECT_EQ(Screen.ColorDepth, 32);
   EXPECT_EQ(Headless.Depth, 32);
   EXPECT_EQ(Headless.Width, 800u);
 }
@@ -254,17 +255,17 @@ TEST_F(StartUpTest, WithoutTheModeStartUpEndsRightThere) {
   EXPECT_EQ(Headless.ConsoleLines[0], "Resolution not supported by your graphic adapter!");
   EXPECT_TRUE(Headless.Exited);
   EXPECT_EQ(Headless.ExitCode, 0);
-  EXPECT_EQ(LastStopMessage, "") << "no usage text after the program ended";
+  EXPECT_EQ(Emulation.LastStopMessage, "") << "no usage text after the program ended";
   EXPECT_EQ(Headless.KeyWaitsAnswered, 0u);
 }
 
 TEST_F(StartUpTest, DefaultColoursAndBindingsComeFirst) {
-  ButtonBindings[SlotA] = InputBinding{};
-  for (uint32_t& color : DisplayColors32) color = 0;
+  Mapping.ButtonBindings[SlotA] = InputBinding{};
+  for (uint32_t& color : Screen.DisplayColors32) color = 0;
   RunProgram({});
-  EXPECT_EQ(DisplayColors32[0], 0xFFFFFFFFu);
-  EXPECT_EQ(ButtonBindings[SlotA].KeyCode, 56u);
-  EXPECT_EQ(FunctionBindings[SlotQuit].KeyCode, 1u);
+  EXPECT_EQ(Screen.DisplayColors32[0], 0xFFFFFFFFu);
+  EXPECT_EQ(Mapping.ButtonBindings[SlotA].KeyCode, 56u);
+  EXPECT_EQ(Mapping.FunctionBindings[SlotQuit].KeyCode, 1u);
 }
 
 TEST_F(StartUpTest, AMissingRomFileStopsStartUp) {
@@ -272,8 +273,8 @@ TEST_F(StartUpTest, AMissingRomFileStopsStartUp) {
   RunProgram({"--FOO"});
   EXPECT_TRUE(Headless.Exited);
   EXPECT_EQ(Headless.ExitCode, 0);
-  EXPECT_EQ(QuitRequest, QuitEnded);
-  EXPECT_NE(LastStopMessage.find("DOESN'T EXIST"), std::string::npos) << LastStopMessage;
+  EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
+  EXPECT_NE(Emulation.LastStopMessage.find("DOESN'T EXIST"), std::string::npos) << Emulation.LastStopMessage;
   EXPECT_EQ(Machine.TotalCycles, 0u) << "no instruction ran";
 }
 
@@ -281,8 +282,8 @@ TEST_F(StartUpTest, TwoExistingFilesAreStillTwoFileNames) {
   WriteImageFile("a.gb", TestCart().Build());
   WriteImageFile("b.gb", TestCart().Build());
   RunProgram({"a.gb", "b.gb"});
-  EXPECT_EQ(LastStopMessage, UsageText);
-  EXPECT_EQ(QuitRequest, QuitEnded);
+  EXPECT_EQ(Emulation.LastStopMessage, UsageText);
+  EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
 }
 
 TEST_F(StartUpTest, TheInformationScreenComesBeforeTheRefusal) {
@@ -290,7 +291,7 @@ TEST_F(StartUpTest, TheInformationScreenComesBeforeTheRefusal) {
   WriteImageFile("rumble.gb", TestCart(0x8000, 0x1C).Build());  // MBC5 with rumble
   RunProgram({"--ROMINFOS", "rumble.gb"});
   EXPECT_TRUE(Headless.Exited);
-  EXPECT_EQ(QuitRequest, QuitEnded);
+  EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
   EXPECT_EQ(Headless.KeyWaitsAnswered, 2u) << "one wait for the information screen, one for the refusal";
   EXPECT_EQ(Machine.TotalCycles, 0u);
 }
@@ -303,13 +304,13 @@ TEST_F(StartUpTest, AGoodCartridgeRunsFromItsEntryPointUntilTheCloseKey) {
   Machine.WorkRam[0] = 0;
   Headless.KeyBuffer = {'x', HostExtendedKey(0x6B)};
   RunProgram({"--skipframes", "2", Dir.Path + "/roms/game.gb"});
-  EXPECT_EQ(RomFileName, "game.gb");
+  EXPECT_EQ(Cart.RomFileName, "game.gb");
   EXPECT_EQ(Machine.WorkRam[0], 0x77);
-  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey);
   EXPECT_TRUE(Headless.Exited);
   EXPECT_EQ(Headless.ExitCode, 0);
   EXPECT_GT(Machine.TotalCycles, 2000000u);
-  EXPECT_EQ(FrameSkip, 2);
+  EXPECT_EQ(Frames.FrameSkip, 2);
 }
 
 TEST_F(StartUpTest, TheStartupImageRunsFirstWhenAsked) {
@@ -318,7 +319,7 @@ TEST_F(StartUpTest, TheStartupImageRunsFirstWhenAsked) {
   WriteImageFile("game.gb", TestCart().LoopForever().Build());
   Headless.KeyBuffer = {HostExtendedKey(0x6B)};
   RunProgram({"--BOOTLOGO", "game.gb"});
-  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey);
   EXPECT_LT(Machine.PC, 0x0100u) << "the first instruction came from the start-up image";
 }
 

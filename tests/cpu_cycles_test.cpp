@@ -4,7 +4,7 @@
 
 #include "core/cpu.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "tests/support/cpu_fixture.h"
 
 namespace {
@@ -83,7 +83,7 @@ class CpuCyclesTest : public CpuTest {
   // work RAM, a8 = 0x00, e = 0), pairs pointing into work RAM, C = 0x80 (LD (C) reaches
   // high RAM), SP = 0xD000 and the given flags.
   void RunOne(std::initializer_list<uint8_t> code, uint8_t flags) {
-    QuitRequest = QuitNone;
+    Emulation.QuitRequest = QuitNone;
     Machine.A = 0x12, Machine.F = flags, Machine.IME = 0, Machine.Halted = 0, Machine.HaltBug = 0;
     SetBc(0xC880), SetDe(0xC900), SetHl(TestHl);
     Machine.SP = TestStackTop;

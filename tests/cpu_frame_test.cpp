@@ -7,7 +7,7 @@
 
 #include "core/cpu.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cpu_fixture.h"
 
@@ -130,8 +130,8 @@ TEST_F(CpuFrameTest, PopsWithSpAtTheTopStopTheProgram) {
     EXPECT_EQ(Headless.Exited, c.Fatal);
     if (!c.Fatal) continue;
     EXPECT_EQ(Headless.ExitCode, 0);
-    EXPECT_EQ(LastStopMessage, "FATAL ERROR: STACK OVERFLOW!");
-    EXPECT_EQ(QuitRequest, QuitEnded);
+    EXPECT_EQ(Emulation.LastStopMessage, "FATAL ERROR: STACK OVERFLOW!");
+    EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
     // Nothing was popped and the step ended there.
     EXPECT_EQ(Machine.SP, c.Sp);
     EXPECT_EQ(Machine.PC, TestRamCode);
@@ -167,8 +167,8 @@ TEST_F(CpuFrameTest, UndefinedOpcodesStopTheRunWithTheirAddress) {
     Step();
     char expected[40];
     std::snprintf(expected, sizeof expected, "UNKNOWN OPCODE AT 0150: %02X", opcode);
-    EXPECT_EQ(LastStopMessage, expected);
-    EXPECT_EQ(QuitRequest, QuitExit);
+    EXPECT_EQ(Emulation.LastStopMessage, expected);
+    EXPECT_EQ(Emulation.QuitRequest, QuitExit);
     EXPECT_FALSE(Headless.Exited);  // the main loop ends the run through its exit sequence
     EXPECT_EQ(Machine.PC, 0x0150u);
     EXPECT_EQ(Machine.StepCycles, 12);
@@ -192,8 +192,8 @@ TEST_F(CpuFrameTest, StopEndsTheRunWithOneOfTwoTexts) {
     Install(cart);
     Machine.PC = 0x0150;
     Step();
-    EXPECT_EQ(LastStopMessage, c.Text);
-    EXPECT_EQ(QuitRequest, QuitExit);
+    EXPECT_EQ(Emulation.LastStopMessage, c.Text);
+    EXPECT_EQ(Emulation.QuitRequest, QuitExit);
     EXPECT_FALSE(Headless.Exited);
     EXPECT_EQ(Machine.PC, 0x0150u);
     EXPECT_EQ(Machine.StepCycles, 4);
@@ -213,8 +213,8 @@ TEST_F(CpuFrameTest, RunningPast0xFFFFEndsTheProgramWithCode4AndTheCycleCount) {
   CpuStep();
   EXPECT_TRUE(Headless.Exited);
   EXPECT_EQ(Headless.ExitCode, 4);
-  EXPECT_EQ(LastStopMessage, "FATAL ERROR: PROGRAM COUNTER (PC) EXCEEDED FFFF!\n\nEXECUTED 123456793 CYCLES");
-  EXPECT_EQ(QuitRequest, QuitEnded);
+  EXPECT_EQ(Emulation.LastStopMessage, "FATAL ERROR: PROGRAM COUNTER (PC) EXCEEDED FFFF!\n\nEXECUTED 123456793 CYCLES");
+  EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
   EXPECT_EQ(Machine.TotalCycles, 123456793u);  // the failed step added nothing
   EXPECT_EQ(Machine.PC, 0x10000u);
 }
@@ -259,7 +259,7 @@ TEST_F(CpuFrameTest, AFatalStopInsideAnInstructionSkipsTheAfterInstructionWork) 
   Code({0xE0, 0x46});  // LDH (0x46),A
   Step();
   EXPECT_TRUE(Headless.Exited);
-  EXPECT_EQ(QuitRequest, QuitEnded);
+  EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
   EXPECT_EQ(Machine.TotalCycles, 50u);
 }
 

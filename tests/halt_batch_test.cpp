@@ -1,4 +1,4 @@
-// Quiet HALT steps run in batches (core/halt_wait.h) must leave the machine exactly as the
+// Quiet HALT steps run in batches (core/halt_batch.h) must leave the machine exactly as the
 // steps one by one do. Each program here runs twice through the start-up sequence and the
 // main loop's turns, with the same scripted keys (buttons, turbo, layer toggles, a screenshot,
 // save and load state, reset), once turn by turn and once with batches. Every turn of the
@@ -18,13 +18,15 @@
 #include "cart/battery.h"
 #include "cart/mbc.h"
 #include "cart/rom.h"
-#include "core/halt_wait.h"
+#include "core/halt_batch.h"
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
+#include "frontend/console.h"
+#include "frontend/frame_end.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
@@ -90,12 +92,12 @@ std::string Snapshot(bool withScreen) {
                 (unsigned long long)m.TotalCycles, m.FrameCycles, m.LineCycles, m.CurrentLine, m.PC, m.SP, m.A, m.F, m.IME,
                 m.Halted, io[RegIF], RegIE(), io[RegLY], io[RegSTAT], io[RegDIV], m.DividerCountdown, io[RegTIMA],
                 m.TimerAccumulator, io[RegP1], io[RegSC], (unsigned long long)m.NextInputPoll,
-                (unsigned long long)OsdExpiry, OsdMessage.c_str(), (unsigned long long)CloseKeyCheckMark,
-                (unsigned long long)FpsClockMark, LastFpsUpdate, (unsigned long long)TurboMark[0],
-                (unsigned long long)TurboMark[1], FramesPresented, SkipCounter, Headless.ClockSeconds,
+                (unsigned long long)Marks.OsdExpiry, OsdMessage.c_str(), (unsigned long long)Marks.CloseKeyCheckMark,
+                (unsigned long long)Marks.FpsClockMark, Marks.LastFpsUpdate, (unsigned long long)Marks.TurboMark[0],
+                (unsigned long long)Marks.TurboMark[1], Frames.FramesPresented, Frames.SkipCounter, Headless.ClockSeconds,
                 (unsigned long long)Headless.SleptMs, Headless.SleepCalls, (unsigned long long)Headless.FramesStarted,
                 Headless.LockCount, Headless.SerialBytes.size(), (unsigned long long)MachineHash(),
-                (unsigned long long)Hash(LcdBuffer, sizeof LcdBuffer), (unsigned long long)Hash(&Input, sizeof Input),
+                (unsigned long long)Hash(Picture.LcdBuffer, sizeof Picture.LcdBuffer), (unsigned long long)Hash(&Input, sizeof Input),
                 (unsigned long long)(withScreen ? Hash(Headless.Framebuffer.data(), Headless.Framebuffer.size()) : 0));
   return text;
 }
@@ -115,17 +117,17 @@ uint64_t TurnHash() {
   } state{};
   std::memcpy(state.Registers, &m.A, 8);
   state.PC = m.PC, state.SP = m.SP, state.FrameCycles = m.FrameCycles, state.LineCycles = m.LineCycles;
-  state.TimerAccumulator = m.TimerAccumulator, state.FramesPresented = FramesPresented;
+  state.TimerAccumulator = m.TimerAccumulator, state.FramesPresented = Frames.FramesPresented;
   state.LockCount = Headless.LockCount;
   state.IME = m.IME, state.Halted = m.Halted, state.HaltBug = m.HaltBug, state.StepCycles = m.StepCycles;
   state.DividerCountdown = m.DividerCountdown, state.CurrentLine = m.CurrentLine, state.LastLy = m.LastLy;
-  state.LastRenderedLine = m.LastRenderedLine, state.SkipCounter = SkipCounter;
+  state.LastRenderedLine = m.LastRenderedLine, state.SkipCounter = Frames.SkipCounter;
   state.JoypadNibble = m.JoypadNibble, state.LastJoypadNibble = m.LastJoypadNibble;
   std::memcpy(state.IoRegs, m.IoRegs, IoRegsSize);
   state.IE = RegIE();
-  state.NextInputPoll = m.NextInputPoll, state.OsdExpiry = OsdExpiry, state.CloseKeyCheckMark = CloseKeyCheckMark;
-  state.FpsClockMark = FpsClockMark, state.TurboMarks[0] = TurboMark[0], state.TurboMarks[1] = TurboMark[1];
-  state.SleptMs = Headless.SleptMs, state.LastFpsUpdate = LastFpsUpdate, state.Clock = Headless.ClockSeconds;
+  state.NextInputPoll = m.NextInputPoll, state.OsdExpiry = Marks.OsdExpiry, state.CloseKeyCheckMark = Marks.CloseKeyCheckMark;
+  state.FpsClockMark = Marks.FpsClockMark, state.TurboMarks[0] = Marks.TurboMark[0], state.TurboMarks[1] = Marks.TurboMark[1];
+  state.SleptMs = Headless.SleptMs, state.LastFpsUpdate = Marks.LastFpsUpdate, state.Clock = Headless.ClockSeconds;
   state.MessageLength = OsdMessage.size(), state.SerialBytes = Headless.SerialBytes.size();
   state.Keys = Headless.KeyBuffer.size();
   return Hash(&state, sizeof state);
@@ -151,15 +153,15 @@ void OnFrameStart() {
     NextKey++;
   }
   Recording->Frames.push_back(Snapshot(Headless.FramesStarted % 8 == 0));
-  if (Headless.FramesStarted >= FramesPerRun && QuitRequest == QuitNone) QuitRequest = QuitExit;
+  if (Headless.FramesStarted >= FramesPerRun && Emulation.QuitRequest == QuitNone) Emulation.QuitRequest = QuitExit;
 }
 
 // The start-up sequence of the program, as RunProgram runs it, up to the main loop.
 bool StartProgram(const std::vector<std::string>& arguments) {
   SetDefaultDisplayColors();
   ParseCommandLine(arguments);
-  SelectMachineMode();
-  if (!OpenHostScreen(PaletteFileName) || !LoadRom(RomFileName)) return false;
+  SelectMode(Settings.Mode);
+  if (!OpenHostScreen(Settings.PaletteFileName) || !LoadRom(Cart.RomFileName)) return false;
   DecodeCartridgeHeader();
   if (!CheckCartridgeSupported()) return false;
   if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();
@@ -202,7 +204,7 @@ Run RunProgramOnce(const std::vector<uint8_t>& image, const std::vector<std::str
       break;
     }
   }
-  if (QuitRequest != QuitEnded) RunExitSequence();
+  if (Emulation.QuitRequest != QuitEnded) RunExitSequence();
   Headless.OnFrameStart = nullptr;
   Recording = nullptr;
   run.End = Snapshot(true);

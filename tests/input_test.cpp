@@ -56,7 +56,7 @@ TEST_F(InputTest, EveryKeyboardNameHasItsScanCode) {
     ASSERT_EQ(ParseInputName(c.Name, binding), 0) << c.Name;
     EXPECT_TRUE(SameRecord(binding, InputBinding{InputKeyboard, c.Code, 0, 0, 0, 0})) << c.Name;
   }
-  EXPECT_EQ(Joystick1Used + Joystick2Used, 0);
+  EXPECT_EQ(Mapping.Joystick1Used + Mapping.Joystick2Used, 0);
 }
 
 // Every joystick name with its record, written out here rather than derived from the parser's
@@ -112,22 +112,22 @@ TEST_F(InputTest, EveryJoystickNameIsHeldByItsOwnInputOnly) {
     ASSERT_EQ(ParseInputName(c.Name, binding), 0) << c.Name;
     const InputBinding& e = c.Expected;
     auto centre = [] {
-      for (float& a : JoyAxes[0]) a = 0;
-      for (float& a : JoyAxes[1]) a = 0;
+      for (float& a : Mapping.JoyAxes[0]) a = 0;
+      for (float& a : Mapping.JoyAxes[1]) a = 0;
     };
     for (uint32_t joystick = 0; joystick < 2; joystick++) {
       centre();
       for (int bit = 0; bit < 16; bit++) {
-        JoyButtons[0] = JoyButtons[1] = 0;
-        JoyButtons[joystick] = 1u << bit;
+        Mapping.JoyButtons[0] = Mapping.JoyButtons[1] = 0;
+        Mapping.JoyButtons[joystick] = 1u << bit;
         const bool own = e.ButtonMask != 0 && joystick == e.Joystick && (1u << bit) == e.ButtonMask;
         EXPECT_EQ(IsBindingActive(binding), own) << c.Name << " with joy" << joystick + 1 << " button " << bit + 1;
       }
-      JoyButtons[0] = JoyButtons[1] = 0;
+      Mapping.JoyButtons[0] = Mapping.JoyButtons[1] = 0;
       for (int axis = 1; axis <= 4; axis++) {
         for (float position : {-1.0f, 1.0f}) {
           centre();
-          JoyAxes[joystick][axis - 1] = position;
+          Mapping.JoyAxes[joystick][axis - 1] = position;
           const bool own = e.ButtonMask == 0 && joystick == e.Joystick && axis == e.Axis &&
                            (position > 0) == (e.Direction > 0);
           EXPECT_EQ(IsBindingActive(binding), own)
@@ -178,21 +178,21 @@ TEST_F(InputTest, UnknownNamesLeaveTheRecordAlone) {
     EXPECT_EQ(ParseInputName(name, binding), 1) << name;
     EXPECT_TRUE(SameRecord(binding, Filled())) << name;
   }
-  EXPECT_EQ(Joystick1Used + Joystick2Used, 0) << "an unknown joystick name marks nothing";
+  EXPECT_EQ(Mapping.Joystick1Used + Mapping.Joystick2Used, 0) << "an unknown joystick name marks nothing";
 }
 
 TEST_F(InputTest, JoystickNamesMarkTheirJoystickUsedForGood) {
   InputBinding binding{};
   ParseInputName("kb.a", binding);
-  EXPECT_EQ(Joystick1Used + Joystick2Used, 0);
+  EXPECT_EQ(Mapping.Joystick1Used + Mapping.Joystick2Used, 0);
   ParseInputName("JOY1.B16", binding);
   EXPECT_EQ(binding.ButtonMask, 0x8000u);
-  EXPECT_EQ(Joystick1Used, 1);
-  EXPECT_EQ(Joystick2Used, 0);
+  EXPECT_EQ(Mapping.Joystick1Used, 1);
+  EXPECT_EQ(Mapping.Joystick2Used, 0);
   ParseInputName("joy2.a3neg", binding);
   ParseInputName("none", binding);
-  EXPECT_EQ(Joystick1Used, 1);
-  EXPECT_EQ(Joystick2Used, 1);
+  EXPECT_EQ(Mapping.Joystick1Used, 1);
+  EXPECT_EQ(Mapping.Joystick2Used, 1);
 }
 
 TEST_F(InputTest, SlotReboundFromButtonToAxisIsAnAxisBinding) {
@@ -201,11 +201,11 @@ TEST_F(InputTest, SlotReboundFromButtonToAxisIsAnAxisBinding) {
   ASSERT_EQ(SetButtonBindings(names), 0);
   names[0] = "joy1.a2neg";
   ASSERT_EQ(SetButtonBindings(names), 0);
-  const InputBinding& up = ButtonBindings[SlotUp];
+  const InputBinding& up = Mapping.ButtonBindings[SlotUp];
   EXPECT_TRUE(SameRecord(up, InputBinding{InputJoystick, 0, 0, 0, 2, -1}));
-  JoyButtons[0] = 0x0002;
+  Mapping.JoyButtons[0] = 0x0002;
   EXPECT_FALSE(IsBindingActive(up)) << "button 2 no longer counts";
-  JoyAxes[0][1] = -0.5f;
+  Mapping.JoyAxes[0][1] = -0.5f;
   EXPECT_TRUE(IsBindingActive(up));
 }
 
@@ -213,17 +213,17 @@ TEST_F(InputTest, SettersStopAtTheFirstUnknownName) {
   std::string buttons[ButtonSlots] = {"kb.w", "kb.s", "kb.a", "kb.d", "kb.pgdn", "kb.q", "kb.j", "kb.k", "kb.u", "kb.i"};
   EXPECT_EQ(SetButtonBindings(buttons), 1);
   const uint32_t expected[ButtonSlots] = {17, 31, 30, 32, 28, 15, 29, 56, 0, 0};
-  for (int slot = 0; slot < ButtonSlots; slot++) EXPECT_EQ(ButtonBindings[slot].KeyCode, expected[slot]) << slot;
-  EXPECT_EQ(ButtonBindings[SlotTurboA].Kind, InputNothing);
+  for (int slot = 0; slot < ButtonSlots; slot++) EXPECT_EQ(Mapping.ButtonBindings[slot].KeyCode, expected[slot]) << slot;
+  EXPECT_EQ(Mapping.ButtonBindings[SlotTurboA].Kind, InputNothing);
 
   std::string functions[FunctionSlots] = {"kb.1", "kb.2", "kb.3", "kb.4", "kb.5", "kb.6", "kb.7", "kb.8"};
   EXPECT_EQ(SetFunctionBindings(functions), 0);
-  for (int slot = 0; slot < FunctionSlots; slot++) EXPECT_EQ(FunctionBindings[slot].KeyCode, uint32_t(slot + 2));
+  for (int slot = 0; slot < FunctionSlots; slot++) EXPECT_EQ(Mapping.FunctionBindings[slot].KeyCode, uint32_t(slot + 2));
   functions[7] = "joy3.b1";
   functions[0] = "kb.f1";
   EXPECT_EQ(SetFunctionBindings(functions), 1);
-  EXPECT_EQ(FunctionBindings[0].KeyCode, 59u);
-  EXPECT_EQ(FunctionBindings[7].KeyCode, 9u) << "the slot of the unknown name keeps its binding";
+  EXPECT_EQ(Mapping.FunctionBindings[0].KeyCode, 59u);
+  EXPECT_EQ(Mapping.FunctionBindings[7].KeyCode, 9u) << "the slot of the unknown name keeps its binding";
 }
 
 TEST_F(InputTest, BindingsAreHeldByKeysButtonsAndHalfAxesOutsideTheDeadZone) {
@@ -239,20 +239,20 @@ TEST_F(InputTest, BindingsAreHeldByKeysButtonsAndHalfAxesOutsideTheDeadZone) {
   ParseInputName("joy2.a3pos", positive);
   ParseInputName("joy2.a3neg", negative);
   for (const AxisCase& c : axisCases) {
-    JoyAxes[1][2] = c.Position;
+    Mapping.JoyAxes[1][2] = c.Position;
     EXPECT_EQ(IsBindingActive(positive), c.Positive) << c.Position;
     EXPECT_EQ(IsBindingActive(negative), c.Negative) << c.Position;
   }
-  JoyAxes[1][2] = 0;
-  JoyAxes[0][2] = 1.0f;
+  Mapping.JoyAxes[1][2] = 0;
+  Mapping.JoyAxes[0][2] = 1.0f;
   EXPECT_FALSE(IsBindingActive(positive)) << "joystick 1 does not move joystick 2's axes";
 
   InputBinding button{};
   ParseInputName("joy1.b5", button);
-  JoyButtons[0] = 0xFFEF;
-  JoyButtons[1] = 0x0010;
+  Mapping.JoyButtons[0] = 0xFFEF;
+  Mapping.JoyButtons[1] = 0x0010;
   EXPECT_FALSE(IsBindingActive(button));
-  JoyButtons[0] = 0x0010;
+  Mapping.JoyButtons[0] = 0x0010;
   EXPECT_TRUE(IsBindingActive(button));
 
   InputBinding key{};
@@ -264,7 +264,7 @@ TEST_F(InputTest, BindingsAreHeldByKeysButtonsAndHalfAxesOutsideTheDeadZone) {
   InputBinding none{};
   ParseInputName("none", none);
   for (bool& held : Headless.KeysHeld) held = true;
-  JoyButtons[0] = JoyButtons[1] = 0xFFFFFFFF;
+  Mapping.JoyButtons[0] = Mapping.JoyButtons[1] = 0xFFFFFFFF;
   EXPECT_FALSE(IsBindingActive(none));
 }
 

@@ -7,6 +7,7 @@
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "frontend/frame_end.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 
@@ -167,7 +168,7 @@ class InterruptProgramTest : public ::testing::Test {
  protected:
   void Install(TestCart& cart) {
     InstallCart(cart.Build());
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
   }
   static uint16_t StackTop() { return uint16_t(ReadByte(uint16_t(Machine.SP)) | ReadByte(uint16_t(Machine.SP + 1)) << 8); }
 };

@@ -13,6 +13,7 @@
 #include "core/lcd_dots.h"
 #include "core/machine.h"
 #include "core/savestate.h"
+#include "frontend/frame_end.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/modes.h"
 #include "tests/support/video_scene.h"
@@ -28,7 +29,7 @@ class LcdDotsTest : public ::testing::Test {
   void SetUp() override {
     InstallCart(TestCart().Build());
     UseMode(Published);
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
     for (uint32_t i = 0; i < OamSize; i++) Machine.Oam[i] = 0;
   }
   void TearDown() override { UseMode(Default); }
@@ -241,9 +242,9 @@ TEST_F(LcdDotsTest, LcdOffAndOn) {
   uint32_t frames = 0;
   for (uint64_t cycle = off; cycle < off + 3 * CyclesPerFrame; cycle += 4) {
     Machine.TotalCycles = cycle;
-    const uint32_t presented = FramesPresented;
+    const uint32_t presented = Frames.FramesPresented;
     CatchUpLcd();
-    if (FramesPresented != presented) {
+    if (Frames.FramesPresented != presented) {
       frames++;
       EXPECT_EQ(LcdLine(70), std::vector<uint8_t>(LcdWidth, ShadeLightest));
     }
@@ -358,7 +359,7 @@ TEST_F(LcdDotsTest, StateSavedInTheMiddleOfALine) {
     return trace;
   };
   const Trace straight = runToFrameEnd();
-  std::fill(std::begin(LcdBuffer), std::end(LcdBuffer), ShadeNotDrawn);
+  std::fill(std::begin(Picture.LcdBuffer), std::end(Picture.LcdBuffer), ShadeNotDrawn);
   ASSERT_TRUE(DecodeState(state));
   const Trace resumed = runToFrameEnd();
   EXPECT_EQ(resumed.Reads, straight.Reads);

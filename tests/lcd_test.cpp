@@ -6,6 +6,7 @@
 #include "core/bus.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "frontend/frame_end.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/timing_steps.h"
@@ -20,7 +21,7 @@ class LcdTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallCart(TestCart().Build());
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
   }
   uint8_t& Reg(IoReg reg) { return Io(reg); }
   uint8_t Mode() { return Io(RegSTAT) & 0x03; }
@@ -153,7 +154,7 @@ TEST_F(LcdTest, SwitchedOffLcdHoldsLyAtZeroButKeepsModesAndVBlank) {
   uint8_t lastRendered = Machine.LastRenderedLine;
   uint8_t currentLine = Machine.CurrentLine;
   AdvanceToFrameStart();
-  uint32_t presentedBefore = FramesPresented;
+  uint32_t presentedBefore = Frames.FramesPresented;
   uint32_t vblankRequests = 0;
   uint32_t modeChanges = 0;
   for (uint32_t i = 0; i < 2 * StepsPerFrame; i++) {
@@ -170,12 +171,12 @@ TEST_F(LcdTest, SwitchedOffLcdHoldsLyAtZeroButKeepsModesAndVBlank) {
   EXPECT_EQ(Machine.LastRenderedLine, lastRendered);
   EXPECT_EQ(Machine.CurrentLine, currentLine);
   EXPECT_EQ(Reg(RegSTAT) & 0x04, 0x04);
-  EXPECT_EQ(FramesPresented - presentedBefore, 2u);
+  EXPECT_EQ(Frames.FramesPresented - presentedBefore, 2u);
 }
 
 // Whether every pixel of LcdBuffer holds the shade.
 bool ScreenIs(uint8_t shade) {
-  for (uint8_t pixel : LcdBuffer)
+  for (uint8_t pixel : Picture.LcdBuffer)
     if (pixel != shade) return false;
   return true;
 }
@@ -183,9 +184,9 @@ bool ScreenIs(uint8_t shade) {
 TEST_F(LcdTest, OnlyPresentedFramesAreDrawnLineByLine) {
   PutSolidTile(TilesAt8000, 3);  // the whole background map shows tile 0: shade 3 under BGP 0xFC
   AdvanceToFrameStart();
-  FrameSkip = 3;
+  Frames.FrameSkip = 3;
   for (uint32_t frame = 1; frame <= 6; frame++) {
-    std::fill(std::begin(LcdBuffer), std::end(LcdBuffer), ShadeNotDrawn);
+    std::fill(std::begin(Picture.LcdBuffer), std::end(Picture.LcdBuffer), ShadeNotDrawn);
     AdvanceSteps(4, StepsPerFrame);
     EXPECT_TRUE(ScreenIs(frame % 3 == 0 ? 3 : ShadeNotDrawn)) << "frame " << frame;
   }
@@ -195,26 +196,26 @@ TEST_F(LcdTest, PresentedFramesOfASwitchedOffLcdAreBlank) {
   PutSolidTile(TilesAt8000, 3);
   AdvanceToFrameStart();
   Reg(RegLCDC) = 0x11;
-  std::fill(std::begin(LcdBuffer), std::end(LcdBuffer), 2);
+  std::fill(std::begin(Picture.LcdBuffer), std::end(Picture.LcdBuffer), 2);
   AdvanceSteps(4, StepsPerFrame);
   EXPECT_TRUE(ScreenIs(0));
   // A skipped frame is neither drawn nor blanked.
-  FrameSkip = 2;
-  std::fill(std::begin(LcdBuffer), std::end(LcdBuffer), 2);
+  Frames.FrameSkip = 2;
+  std::fill(std::begin(Picture.LcdBuffer), std::end(Picture.LcdBuffer), 2);
   AdvanceSteps(4, StepsPerFrame);
   EXPECT_TRUE(ScreenIs(2));
 }
 
 TEST_F(LcdTest, FrameSkipPresentsOneFrameInThree) {
-  FrameSkip = 3;
-  SkipCounter = 1;
-  NoSpeedLimit = 0;
+  Frames.FrameSkip = 3;
+  Frames.SkipCounter = 1;
+  Frames.NoSpeedLimit = 0;
   std::vector<uint32_t> presented;
   std::vector<uint32_t> sleeps;
   for (uint32_t frame = 0; frame < 9; frame++) {
     uint32_t sleptBefore = Headless.SleepCalls;
     AdvanceSteps(4, StepsPerFrame);
-    presented.push_back(FramesPresented);
+    presented.push_back(Frames.FramesPresented);
     sleeps.push_back(Headless.SleepCalls - sleptBefore);
   }
   EXPECT_EQ(presented, (std::vector<uint32_t>{0, 0, 1, 1, 1, 2, 2, 2, 3}));
@@ -236,7 +237,7 @@ TEST(LcdProgramTest, SwitchedOffLcdStillInterruptsEveryFrame) {
   cart.StoreByte(0xC000, 0xEE).LoopForever();             // reached only if LY was not 0
   cart.At(0x0040).Emit({0x04}).Reti();                    // INC B; RETI
   InstallCart(cart.Build());
-  NoSpeedLimit = 1;
+  Frames.NoSpeedLimit = 1;
   while (Machine.TotalCycles < 5 * CyclesPerFrame) RunTurns(1);
   EXPECT_EQ(Machine.WorkRam[0], 0x00);
   EXPECT_EQ(Machine.B, 5);

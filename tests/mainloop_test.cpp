@@ -6,8 +6,9 @@
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
@@ -30,7 +31,7 @@ class MainLoopTest : public ::testing::Test {
   void SetUp() override {
     ResetFrontEndForTest();
     InstallCart(TestCart().LoopForever().Build());
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
   }
 
   // One input poll at an absolute cycle count, as the loop makes it.
@@ -55,21 +56,21 @@ class MainLoopTest : public ::testing::Test {
 TEST_F(MainLoopTest, AFunctionKeyFiresOnceWhenReleased) {
   Hold(KeyF1);
   for (int i = 0; i < 3; i++) Poll();
-  EXPECT_EQ(BackgroundOff, 0) << "nothing happens while the key is held";
+  EXPECT_EQ(Picture.BackgroundOff, 0) << "nothing happens while the key is held";
   EXPECT_EQ(Input.FunctionLatch[LatchBackground], 1);
   Hold(KeyF1, false);
   Poll();
-  EXPECT_EQ(BackgroundOff, 1);
+  EXPECT_EQ(Picture.BackgroundOff, 1);
   EXPECT_EQ(OsdMessage, "BACKGROUND OFF");
   EXPECT_EQ(Input.FunctionLatch[LatchBackground], 0);
   Poll();
-  EXPECT_EQ(BackgroundOff, 1);
+  EXPECT_EQ(Picture.BackgroundOff, 1);
 
   Hold(KeyF1);
   Poll();
   Hold(KeyF1, false);
   Poll();
-  EXPECT_EQ(BackgroundOff, 0);
+  EXPECT_EQ(Picture.BackgroundOff, 0);
   EXPECT_EQ(OsdMessage, "BACKGROUND ON");
 }
 
@@ -90,41 +91,41 @@ TEST_F(MainLoopTest, FunctionActions) {
     Headless.ClockSeconds += 3;
     Poll();
     EXPECT_EQ(OsdMessage, step.Message ? step.Message : "UNCHANGED") << int(step.Key);
-    if (step.Key == KeyF8 && AutoScreenshot == 1) {
-      EXPECT_EQ(LastScreenshotTime, Headless.ClockSeconds);
+    if (step.Key == KeyF8 && Frames.AutoScreenshot == 1) {
+      EXPECT_EQ(Frames.LastScreenshotTime, Headless.ClockSeconds);
     }
   }
-  EXPECT_EQ(SpritesOff, 0);
-  EXPECT_EQ(AutoScreenshot, 0);
-  EXPECT_EQ(ScreenshotRequest, 1);
-  EXPECT_EQ(QuitRequest, QuitNone);
+  EXPECT_EQ(Picture.SpritesOff, 0);
+  EXPECT_EQ(Frames.AutoScreenshot, 0);
+  EXPECT_EQ(Frames.ScreenshotRequest, 1);
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone);
 
   Hold(KeyEsc);
   Poll();
-  EXPECT_EQ(QuitRequest, QuitNone);
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone);
   Hold(KeyEsc, false);
   Poll();
-  EXPECT_EQ(QuitRequest, QuitExit);
+  EXPECT_EQ(Emulation.QuitRequest, QuitExit);
 }
 
 TEST_F(MainLoopTest, ResetPausesAndRestartsTheGameAndMovesTheMarksAlong) {
   Machine.PC = 0x4321;
   Machine.TotalCycles = 50000000;
-  CloseKeyCheckMark = 50000000;
+  Marks.CloseKeyCheckMark = 50000000;
   OsdMessage = "GAME SAVED";
-  OsdExpiry = 55000000;
-  TurboMark[0] = 50400000;
-  TurboMark[1] = 1000;
+  Marks.OsdExpiry = 55000000;
+  Marks.TurboMark[0] = 50400000;
+  Marks.TurboMark[1] = 1000;
   Input.FunctionLatch[LatchReset] = 1;
   PollInput();
   EXPECT_EQ(Headless.SleptMs, 500u);
   EXPECT_EQ(Machine.PC, 0x0100u);
   EXPECT_EQ(Machine.TotalCycles, 0u);
   EXPECT_EQ(Input.FunctionLatch[LatchReset], 0);
-  EXPECT_EQ(CloseKeyCheckMark, 0u) << "the close key is looked at right away, not in an hour";
-  EXPECT_EQ(OsdExpiry, 5000000u);
-  EXPECT_EQ(TurboMark[0], 400000u);
-  EXPECT_EQ(TurboMark[1], 0u);
+  EXPECT_EQ(Marks.CloseKeyCheckMark, 0u) << "the close key is looked at right away, not in an hour";
+  EXPECT_EQ(Marks.OsdExpiry, 5000000u);
+  EXPECT_EQ(Marks.TurboMark[0], 400000u);
+  EXPECT_EQ(Marks.TurboMark[1], 0u);
 }
 
 // The cycles emulated go on by each turn's instruction also in the turns whose poll saves,
@@ -159,8 +160,8 @@ TEST_F(MainLoopTest, LatchesUseTheirBytesAndFunctionsActInSlotOrder) {
   for (uint8_t key : {KeyF1, KeyF2, KeyF8}) Hold(key, false);
   Poll();
   EXPECT_EQ(OsdMessage, "AUTOSCREENSHOT ON") << "the automatic-screenshot toggle acts after the layer toggles";
-  EXPECT_EQ(BackgroundOff, 1);
-  EXPECT_EQ(SpritesOff, 1);
+  EXPECT_EQ(Picture.BackgroundOff, 1);
+  EXPECT_EQ(Picture.SpritesOff, 1);
 }
 
 TEST_F(MainLoopTest, EachButtonBindingDrivesItsButton) {
@@ -223,7 +224,7 @@ TEST_F(MainLoopTest, AutoFireAlternatesPressedAndReleasedPhases) {
   EXPECT_EQ(Input.ButtonState[ButtonA], 0);
 
   Hold(30);
-  TurboMark[1] = 0;
+  Marks.TurboMark[1] = 0;
   Poll();
   ASSERT_EQ(Input.ButtonState[ButtonA], 1);
   Hold(30, false);
@@ -250,7 +251,7 @@ TEST_F(MainLoopTest, OnlyUsedJoysticksAreRead) {
   Poll();
   EXPECT_EQ(Headless.JoystickReads[0], 0u);
   EXPECT_EQ(Headless.JoystickReads[1], 1u);
-  EXPECT_EQ(JoyButtons[1], 0x0001u);
+  EXPECT_EQ(Mapping.JoyButtons[1], 0x0001u);
   EXPECT_EQ(Input.ButtonState[ButtonStart], 1);
 }
 
@@ -264,7 +265,7 @@ TEST_F(MainLoopTest, NoticesLiveEightMillionCyclesFromTheirFirstTurn) {
   uint64_t lived = Machine.TotalCycles - replacedAt;
   EXPECT_GT(lived, 3900000u) << "a replacement keeps the running expiry";
   EXPECT_LT(lived, 4100000u);
-  EXPECT_EQ(OsdExpiry, 0u);
+  EXPECT_EQ(Marks.OsdExpiry, 0u);
 
   OsdMessage = "GAME SAVED";
   uint64_t setAt = Machine.TotalCycles;
@@ -276,13 +277,13 @@ TEST_F(MainLoopTest, NoticesLiveEightMillionCyclesFromTheirFirstTurn) {
 // The clock is looked at every FpsClockCycles cycles, so the line comes within one such
 // interval after the second.
 TEST_F(MainLoopTest, FramesPerSecondLine) {
-  ShowFps = 1;
-  FramesPresented = 7;
+  Settings.ShowFps = 1;
+  Frames.FramesPresented = 7;
   ASSERT_TRUE(RunTurn());
   ASSERT_EQ(Headless.PrintedLines.size(), 1u);
   EXPECT_EQ(Headless.PrintedLines[0], "7 FPS") << "the first turn already prints";
-  EXPECT_EQ(FramesPresented, 0u);
-  FramesPresented = 60;
+  EXPECT_EQ(Frames.FramesPresented, 0u);
+  Frames.FramesPresented = 60;
   Headless.ClockSeconds += 0.999;
   ASSERT_TRUE(RunTurnsTo(Machine.TotalCycles + 2 * FpsClockCycles));
   EXPECT_EQ(Headless.PrintedLines.size(), 1u);
@@ -294,17 +295,17 @@ TEST_F(MainLoopTest, FramesPerSecondLine) {
   EXPECT_EQ(Headless.PrintedLines[1], "60 FPS");
   EXPECT_LE(Machine.TotalCycles - secondAt, FpsClockCycles + 32) << "within one look of the clock";
 
-  ShowFps = 0;
-  FramesPresented = 55;
+  Settings.ShowFps = 0;
+  Frames.FramesPresented = 55;
   Headless.ClockSeconds += 1.0;
   ASSERT_TRUE(RunTurnsTo(Machine.TotalCycles + FpsClockCycles + 32));
-  EXPECT_EQ(FramesPresented, 0u) << "counted afresh even when nothing is printed";
+  EXPECT_EQ(Frames.FramesPresented, 0u) << "counted afresh even when nothing is printed";
   EXPECT_EQ(Headless.PrintedLines.size(), 2u);
 }
 
 // A reset takes TotalCycles back below the mark: the clock is looked at again at once.
 TEST_F(MainLoopTest, FramesPerSecondLineAfterTotalCyclesWentBack) {
-  ShowFps = 1;
+  Settings.ShowFps = 1;
   ASSERT_TRUE(RunTurnsTo(100000));
   const size_t printed = Headless.PrintedLines.size();
   Machine.TotalCycles = 0;
@@ -319,7 +320,7 @@ TEST_F(MainLoopTest, AltF4IsNoticedWhenItReachesTheFrontOfTheBuffer) {
   EXPECT_EQ(Headless.KeyBuffer.size(), 2u) << "one key per check";
   while (RunTurn()) {
   }
-  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey);
   EXPECT_GT(Machine.TotalCycles, 4000000u);
   EXPECT_LT(Machine.TotalCycles, 4000100u);
   EXPECT_EQ(Headless.KeyBuffer.size(), 1u);
@@ -339,7 +340,7 @@ TEST_F(MainLoopTest, AQuitRequestFinishesTheTurnFirst) {
   Input.FunctionLatch[LatchQuit] = 1;
   Headless.KeyBuffer = {AltF4};
   EXPECT_FALSE(RunTurn());
-  EXPECT_EQ(QuitRequest, QuitCloseKey) << "the close-key check of the same turn still ran";
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey) << "the close-key check of the same turn still ran";
 }
 
 TEST_F(MainLoopTest, ThePollComesBetweenTheInstructionAndTheJoypadAndInterrupt) {
@@ -367,7 +368,7 @@ TEST_F(MainLoopTest, ThePollComesBetweenTheInstructionAndTheJoypadAndInterrupt) 
 TEST_F(MainLoopTest, OneTurnRunsInstructionSerialStubPollJoypadAndDispatchInThisOrder) {
   REQUIRE_BUILT(ProcessorRuns());
   REQUIRE_BUILT(JoypadComposes());
-  NoSpeedLimit = 1;
+  Frames.NoSpeedLimit = 1;
   InstallCart(TestCart().LdA(0x81).Emit({0xE0, RegSC}).LoopForever().Build());  // LDH (SC),A
   Machine.PC = TestCodeStart;
   Machine.IoRegs[RegP1] = 0x10;
@@ -405,7 +406,7 @@ class ExitPathTest : public MainLoopTest {
     TestCart cart(0x8000, 0x03, 0x00, 0x02);
     cart.StoreByte(0x0000, 0x0A).StoreByte(0xA000, 0x5A).Emit(ending);
     InstallCart(cart.Build());
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
   }
   static bool BatteryFileSaved() {
     std::vector<uint8_t> data;
@@ -425,7 +426,7 @@ TEST_F(ExitPathTest, QuitBindingSavesBatteryRam) {
   ASSERT_TRUE(RunTurnsTo(500000));
   Hold(KeyEsc, false);
   RunMainLoop();
-  EXPECT_EQ(QuitRequest, QuitExit);
+  EXPECT_EQ(Emulation.QuitRequest, QuitExit);
   EXPECT_EQ(Headless.ExitCode, 0);
   EXPECT_TRUE(BatteryFileSaved());
 }
@@ -435,7 +436,7 @@ TEST_F(ExitPathTest, AltF4SavesBatteryRam) {
   Install({0x18, 0xFE});
   Headless.KeyBuffer = {'x', AltF4};
   RunMainLoop();
-  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey);
   EXPECT_EQ(Headless.ExitCode, 0);
   EXPECT_TRUE(BatteryFileSaved());
 }
@@ -450,7 +451,7 @@ TEST_F(ExitPathTest, AHostQuitRequestEndsTheProgramAtOnceAndSaves) {
   Headless.QuitRequested = true;
   const uint64_t asked = Machine.TotalCycles;
   RunMainLoop();
-  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey);
   EXPECT_LE(Machine.TotalCycles, asked + InputPollCycles + 16) << "ended at the next poll";
   EXPECT_TRUE(Headless.Exited);
   EXPECT_EQ(Headless.ExitCode, 0);
@@ -463,7 +464,7 @@ TEST_F(ExitPathTest, AHostQuitRequestEndsTheWaitsForAKey) {
   Headless.AnswerKeyWaits = false;
   Headless.QuitRequested = true;
   StopEmulation("GOT A STOP INSTRUCTION AT 0150");
-  EXPECT_EQ(QuitRequest, QuitExit);
+  EXPECT_EQ(Emulation.QuitRequest, QuitExit);
   FatalStop("FATAL ERROR: STACK OVERFLOW!", 0);
   EXPECT_TRUE(Headless.Exited);
 }
@@ -472,7 +473,7 @@ TEST_F(ExitPathTest, UnknownOpcodeSavesBatteryRam) {
   REQUIRE_EXIT_PATH_PARTS();
   Install({0xDD});
   RunMainLoop();
-  EXPECT_EQ(QuitRequest, QuitExit);
+  EXPECT_EQ(Emulation.QuitRequest, QuitExit);
   EXPECT_EQ(Headless.ExitCode, 0);
   EXPECT_TRUE(BatteryFileSaved());
 }
@@ -482,7 +483,7 @@ TEST_F(ExitPathTest, ProgramCounterBeyondFFFFSavesNothing) {
   // IE = 0x00, a NOP at 0xFFFF; after it PC is 0x10000.
   Install({0x3E, 0x00, 0xEA, 0xFF, 0xFF, 0xC3, 0xFF, 0xFF});
   RunMainLoop();
-  EXPECT_EQ(QuitRequest, QuitEnded);
+  EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
   EXPECT_EQ(Headless.ExitCode, 4);
   EXPECT_FALSE(HostFileExists(PerGameFileName(".ram")));
   EXPECT_EQ(Headless.SleepCalls, 0u) << "no exit sequence after the program ended";

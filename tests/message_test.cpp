@@ -15,7 +15,7 @@ class MessageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEmulatorForTest();
-    std::memset(LcdBuffer, 1, sizeof LcdBuffer);  // shade 1 shows ink (3) and outline (0)
+    std::memset(Picture.LcdBuffer, 1, sizeof Picture.LcdBuffer);  // shade 1 shows ink (3) and outline (0)
   }
 
   // Whether any pixel of text line k (rows 8k..8k+7) differs from shade 1.
@@ -25,7 +25,7 @@ class MessageTest : public ::testing::Test {
         if (LcdPixel(x, y) != 1) return true;
     return false;
   }
-  std::vector<uint8_t> Snapshot() { return std::vector<uint8_t>(LcdBuffer, LcdBuffer + sizeof LcdBuffer); }
+  std::vector<uint8_t> Snapshot() { return std::vector<uint8_t>(Picture.LcdBuffer, Picture.LcdBuffer + sizeof Picture.LcdBuffer); }
 };
 
 TEST(WrapLineTest, Cases) {
@@ -103,7 +103,7 @@ TEST_F(MessageTest, ALaterGlyphOverwritesTheSharedColumns) {
   // (column -1, the same pixel) replaces it. Before a space the ink stays.
   ShowMessage("/ ", true);
   EXPECT_EQ(LcdPixel(3 + 6, 1), 3);
-  std::memset(LcdBuffer, 1, sizeof LcdBuffer);
+  std::memset(Picture.LcdBuffer, 1, sizeof Picture.LcdBuffer);
   ShowMessage("/B", true);
   EXPECT_EQ(LcdPixel(3 + 6, 1), 0);
   EXPECT_EQ(LcdPixel(3 + 7, 1), 3);
@@ -116,10 +116,10 @@ TEST_F(MessageTest, LineBreaksAndEmptyLines) {
   EXPECT_TRUE(LineTouched(2));
   EXPECT_FALSE(LineTouched(3));
 
-  std::memset(LcdBuffer, 1, sizeof LcdBuffer);
+  std::memset(Picture.LcdBuffer, 1, sizeof Picture.LcdBuffer);
   ShowMessage("ONE", true);
   const auto one = Snapshot();
-  std::memset(LcdBuffer, 1, sizeof LcdBuffer);
+  std::memset(Picture.LcdBuffer, 1, sizeof Picture.LcdBuffer);
   ShowMessage("ONE\n", true);
   EXPECT_EQ(Snapshot(), one);
 }
@@ -136,7 +136,7 @@ TEST_F(MessageTest, CodesWithoutGlyphsKeepTheirPlace) {
   ShowMessage("A C", true);
   const auto spaced = Snapshot();
   for (const char* text : {"AbC", "A~C", "A\x7F" "C", "A\x01" "C", "A\xC9" "C", "A_C", "A`C", "A{C"}) {
-    std::memset(LcdBuffer, 1, sizeof LcdBuffer);
+    std::memset(Picture.LcdBuffer, 1, sizeof Picture.LcdBuffer);
     ShowMessage(text, true);
     // '_' (95) and '`' (96) are past the font too.
     EXPECT_EQ(Snapshot(), spaced) << text;
@@ -144,15 +144,15 @@ TEST_F(MessageTest, CodesWithoutGlyphsKeepTheirPlace) {
 }
 
 TEST_F(MessageTest, EmptyTextOnlyPresents) {
-  ScreenScale = 1;
+  Screen.ScreenScale = 1;
   ASSERT_TRUE(OpenHostScreen(""));
-  std::memset(LcdBuffer, 1, sizeof LcdBuffer);
+  std::memset(Picture.LcdBuffer, 1, sizeof Picture.LcdBuffer);
   const uint32_t locks = Headless.LockCount;
   ShowMessage("", true);
-  EXPECT_EQ(Snapshot(), std::vector<uint8_t>(sizeof LcdBuffer, 1));
+  EXPECT_EQ(Snapshot(), std::vector<uint8_t>(sizeof Picture.LcdBuffer, 1));
   EXPECT_EQ(Headless.LockCount, locks + 1);  // presented (the picture differed from the 15s shown)
   ShowMessage("", false);
-  EXPECT_EQ(Snapshot(), std::vector<uint8_t>(sizeof LcdBuffer, 0));  // blanked to shade 0
+  EXPECT_EQ(Snapshot(), std::vector<uint8_t>(sizeof Picture.LcdBuffer, 0));  // blanked to shade 0
   EXPECT_EQ(Headless.LockCount, locks + 2);
   EXPECT_EQ(Headless.Framebuffer[27 * 320 + 80], 0);
 }
@@ -161,8 +161,8 @@ TEST_F(MessageTest, OnBlankScreenInkOnWhite) {
   ShowMessage("HI", false);
   uint32_t ink = 0, other = 0;
   for (uint32_t i = 0; i < LcdWidth * LcdHeight; i++) {
-    if (LcdBuffer[i] == 3) ink++;
-    else if (LcdBuffer[i] != 0) other++;
+    if (Picture.LcdBuffer[i] == 3) ink++;
+    else if (Picture.LcdBuffer[i] != 0) other++;
   }
   EXPECT_GT(ink, 0u);
   EXPECT_EQ(other, 0u);
@@ -173,7 +173,7 @@ TEST_F(MessageTest, NineteenLinesAtMostAndRowsBelowTheScreenUntouched) {
   // in particular not into the top of the next column.
   std::string text(18, '\n');
   ShowMessage(text + "WWWWWWWWWWWWWWWWWWWWWW", true);
-  EXPECT_EQ(Snapshot(), std::vector<uint8_t>(sizeof LcdBuffer, 1));
+  EXPECT_EQ(Snapshot(), std::vector<uint8_t>(sizeof Picture.LcdBuffer, 1));
 
   // 25 lines: 0..17 shown, the last visible one at rows 136..143.
   text.clear();

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 #include "video/palette.h"
@@ -43,13 +43,13 @@ class PaletteTest : public ::testing::Test {
   // Loads a file whose first colour line is the given one; returns entry 0.
   uint32_t FirstColor(const std::string& line) {
     EXPECT_TRUE(Load("JASC-PAL\n0100\n16\n" + line + "\n"));
-    return DisplayColors32[0];
+    return Screen.DisplayColors32[0];
   }
   void ExpectStopped(const char* message) {
-    EXPECT_EQ(LastStopMessage, message);
+    EXPECT_EQ(Emulation.LastStopMessage, message);
     EXPECT_TRUE(Headless.Exited);
     EXPECT_EQ(Headless.ExitCode, 0);
-    EXPECT_EQ(QuitRequest, QuitEnded);
+    EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
   }
 };
 
@@ -60,10 +60,10 @@ TEST_F(PaletteTest, AllLineEndingsAndAllSixteenEntries) {
         << int(end[0]);
     for (uint32_t i = 0; i < 16; i++) {
       const uint32_t v = i * 16;
-      EXPECT_EQ(DisplayColors32[i], 0xFF000000u | v << 16 | v << 8 | v) << i;
-      EXPECT_EQ(DisplayColors16[i], uint16_t((v >> 3) << 11 | (v >> 2) << 5 | (v >> 3))) << i;
+      EXPECT_EQ(Screen.DisplayColors32[i], 0xFF000000u | v << 16 | v << 8 | v) << i;
+      EXPECT_EQ(Screen.DisplayColors16[i], uint16_t((v >> 3) << 11 | (v >> 2) << 5 | (v >> 3))) << i;
     }
-    EXPECT_EQ(QuitRequest, QuitNone);
+    EXPECT_EQ(Emulation.QuitRequest, QuitNone);
   }
 }
 
@@ -89,7 +89,7 @@ TEST_F(PaletteTest, ColourLines) {
   };
   for (const Case& c : cases) EXPECT_EQ(FirstColor(c.Line), c.Color32) << '"' << c.Line << '"';
   FirstColor("255 128 0");
-  EXPECT_EQ(DisplayColors16[0], 0xFC00);
+  EXPECT_EQ(Screen.DisplayColors16[0], 0xFC00);
 }
 
 TEST_F(PaletteTest, HeaderLines) {
@@ -123,22 +123,22 @@ TEST_F(PaletteTest, HeaderLines) {
     const bool loaded = Load(c.Header);
     if (!c.Stop) {
       EXPECT_TRUE(loaded) << c.Header;
-      EXPECT_EQ(QuitRequest, QuitNone) << c.Header;
+      EXPECT_EQ(Emulation.QuitRequest, QuitNone) << c.Header;
     } else {
       EXPECT_FALSE(loaded) << c.Header;
       ExpectStopped(c.Stop);
-      EXPECT_EQ(DisplayColors32[0], 0xFFFFFFFFu) << "tables untouched";
+      EXPECT_EQ(Screen.DisplayColors32[0], 0xFFFFFFFFu) << "tables untouched";
     }
   }
 }
 
 TEST_F(PaletteTest, AFileThatEndsEarlyGivesOpaqueBlack) {
   ASSERT_TRUE(Load("JASC-PAL\r\n0100\r\n16\r\n1 2 3\r\n4 5 6"));
-  EXPECT_EQ(DisplayColors32[0], 0xFF010203u);
-  EXPECT_EQ(DisplayColors32[1], 0xFF040506u);
+  EXPECT_EQ(Screen.DisplayColors32[0], 0xFF010203u);
+  EXPECT_EQ(Screen.DisplayColors32[1], 0xFF040506u);
   for (uint32_t i = 2; i < 16; i++) {
-    EXPECT_EQ(DisplayColors32[i], 0xFF000000u) << i;
-    EXPECT_EQ(DisplayColors16[i], 0) << i;
+    EXPECT_EQ(Screen.DisplayColors32[i], 0xFF000000u) << i;
+    EXPECT_EQ(Screen.DisplayColors16[i], 0) << i;
   }
 }
 
@@ -196,15 +196,15 @@ TEST_F(PaletteTest, BorderColourFromTheFileAtEightBitsOnly) {
   std::string file = "JASC-PAL\n0100\n16\n";
   for (int i = 0; i < 16; i++) file += i == 14 ? "0 0 255\n" : i == 15 ? "0 255 0\n" : "255 255 255\n";
   WriteImageFile("border.pal", std::vector<uint8_t>(file.begin(), file.end()));
-  ScreenScale = 1;
+  Screen.ScreenScale = 1;
   ASSERT_TRUE(OpenHostScreen("border.pal"));
   EXPECT_EQ(Headless.Palette[14][2], 255);
   EXPECT_EQ(Headless.Palette[15][1], 255);
   EXPECT_EQ(Headless.Framebuffer[0], 14);
 
   ResetEmulatorForTest();
-  ScreenScale = 1;
-  ColorDepth = 32;
+  Screen.ScreenScale = 1;
+  Screen.ColorDepth = 32;
   ASSERT_TRUE(OpenHostScreen("border.pal"));
   uint32_t corner, area;
   std::memcpy(&corner, Headless.Framebuffer.data(), 4);
@@ -214,7 +214,7 @@ TEST_F(PaletteTest, BorderColourFromTheFileAtEightBitsOnly) {
 }
 
 TEST_F(PaletteTest, AnErrorWhileOpeningTheScreenIsShownOnIt) {
-  ScreenScale = 1;
+  Screen.ScreenScale = 1;
   EXPECT_FALSE(OpenHostScreen("no-such.pal"));
   ExpectStopped(NotFound);
   EXPECT_GT(Headless.LockCount, 0u) << "the message was presented";

@@ -24,17 +24,17 @@ struct Reference {
 template <typename Pixel>
 void ReferenceDraw(Reference& ref, const bool* line, uint32_t first, uint32_t last, uint32_t left, uint32_t right) {
   Pixel* pixels = reinterpret_cast<Pixel*>(ref.Framebuffer.data());
-  for (uint32_t k = 0; k <= uint32_t(ScreenScale) - 1; k += RowStep)
+  for (uint32_t k = 0; k <= uint32_t(Screen.ScreenScale) - 1; k += Screen.RowStep)
     for (uint32_t y = first; y <= last; y++) {
       if (!line[y]) continue;
       for (uint32_t x = left; x <= right; x++)
-        for (uint32_t j = 0; j < ScreenScale; j++) {
+        for (uint32_t j = 0; j < Screen.ScreenScale; j++) {
           const uint8_t v = LcdPixel(x, y);
           Pixel value;
-          if constexpr (sizeof(Pixel) == 4) value = DisplayColors32[v];
-          else if constexpr (sizeof(Pixel) == 2) value = DisplayColors16[v];
+          if constexpr (sizeof(Pixel) == 4) value = Screen.DisplayColors32[v];
+          else if constexpr (sizeof(Pixel) == 2) value = Screen.DisplayColors16[v];
           else value = v;
-          pixels[size_t(OffsetY + y * ScreenScale + k) * ScreenWidth + OffsetX + x * ScreenScale + j] = value;
+          pixels[size_t(Screen.OffsetY + y * Screen.ScreenScale + k) * Screen.ScreenWidth + Screen.OffsetX + x * Screen.ScreenScale + j] = value;
         }
     }
 }
@@ -54,9 +54,9 @@ void ReferencePresent(Reference& ref) {
     }
   if (!any) return;
   ref.Locks++;
-  if (ColorDepth == 32) ReferenceDraw<uint32_t>(ref, line, first, last, left, right);
-  if (ColorDepth == 16) ReferenceDraw<uint16_t>(ref, line, first, last, left, right);
-  if (ColorDepth == 8 || ColorDepth == 4) ReferenceDraw<uint8_t>(ref, line, first, last, left, right);
+  if (Screen.ColorDepth == 32) ReferenceDraw<uint32_t>(ref, line, first, last, left, right);
+  if (Screen.ColorDepth == 16) ReferenceDraw<uint16_t>(ref, line, first, last, left, right);
+  if (Screen.ColorDepth == 8 || Screen.ColorDepth == 4) ReferenceDraw<uint8_t>(ref, line, first, last, left, right);
 }
 
 // One change of the picture: none, a few pixels, a band of lines, a block, or everything.
@@ -81,7 +81,7 @@ void ChangePicture(std::mt19937& random, uint32_t kind) {
       break;
     }
     default:
-      for (uint8_t& pixel : LcdBuffer) pixel = value();
+      for (uint8_t& pixel : Picture.LcdBuffer) pixel = value();
       break;
   }
 }
@@ -93,17 +93,17 @@ TEST(PresentReferenceTest, EveryDepthScaleAndRowStepDrawsWhatTheRulesDraw) {
       for (uint8_t rowStep : {1, 2}) {
         if (rowStep == 2 && scale == 1) continue;  // --FASTSCALE 1 keeps RowStep 1
         ResetEmulatorForTest();
-        ScreenScale = scale, ColorDepth = depth, RowStep = rowStep;
+        Screen.ScreenScale = scale, Screen.ColorDepth = depth, Screen.RowStep = rowStep;
         ASSERT_TRUE(OpenHostScreen(""));
         Reference ref;
         ref.Framebuffer = Headless.Framebuffer;
-        std::memcpy(ref.Shown, ShownBuffer, sizeof ref.Shown);
+        std::memcpy(ref.Shown, Screen.ShownBuffer, sizeof ref.Shown);
         const uint32_t locksBefore = Headless.LockCount;
         for (uint32_t round = 0; round < 25; round++) {
           ChangePicture(random, round);
           ReferencePresent(ref);
           PresentFrame();
-          ASSERT_EQ(std::memcmp(ShownBuffer, ref.Shown, sizeof ref.Shown), 0)
+          ASSERT_EQ(std::memcmp(Screen.ShownBuffer, ref.Shown, sizeof ref.Shown), 0)
               << "depth " << int(depth) << " scale " << int(scale) << " step " << int(rowStep) << " round " << round;
           ASSERT_TRUE(Headless.Framebuffer == ref.Framebuffer)
               << "depth " << int(depth) << " scale " << int(scale) << " step " << int(rowStep) << " round " << round;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/video_image.h"
@@ -17,9 +17,9 @@ class PresentTest : public ::testing::Test {
 
   // Opens the screen with the given settings; false when it refused.
   bool Open(uint8_t scale, uint8_t depth = 0, uint8_t rowStep = 1, const std::string& palette = "") {
-    ScreenScale = scale;
-    ColorDepth = depth;
-    RowStep = rowStep;
+    Screen.ScreenScale = scale;
+    Screen.ColorDepth = depth;
+    Screen.RowStep = rowStep;
     return OpenHostScreen(palette);
   }
 
@@ -33,15 +33,15 @@ class PresentTest : public ::testing::Test {
 };
 
 TEST_F(PresentTest, DefaultColours) {
-  std::memset(DisplayColors32, 0x77, sizeof DisplayColors32);
-  std::memset(DisplayColors16, 0x77, sizeof DisplayColors16);
+  std::memset(Screen.DisplayColors32, 0x77, sizeof Screen.DisplayColors32);
+  std::memset(Screen.DisplayColors16, 0x77, sizeof Screen.DisplayColors16);
   SetDefaultDisplayColors();
   const uint32_t expected32[16] = {0xFFFFFFFF, 0xFFAAAAAA, 0xFF555555, 0xFF000000, 0, 0, 0, 0,
                                    0, 0, 0, 0, 0, 0, 0xFF000000, 0xFF303030};
   const uint16_t expected16[16] = {0xFFFF, 0xAD55, 0x52AA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3186};
   for (int i = 0; i < 16; i++) {
-    EXPECT_EQ(DisplayColors32[i], expected32[i]) << i;
-    EXPECT_EQ(DisplayColors16[i], expected16[i]) << i;
+    EXPECT_EQ(Screen.DisplayColors32[i], expected32[i]) << i;
+    EXPECT_EQ(Screen.DisplayColors16[i], expected16[i]) << i;
   }
 }
 
@@ -50,15 +50,15 @@ TEST_F(PresentTest, Scale4OpensAn8BitScreenAndPixel00CoversItsBlock) {
   EXPECT_EQ(Headless.Width, 800u);
   EXPECT_EQ(Headless.Height, 600u);
   EXPECT_EQ(Headless.Depth, 8);
-  EXPECT_EQ(ColorDepth, 8);
-  EXPECT_EQ(FullScreen, 1);
+  EXPECT_EQ(Screen.ColorDepth, 8);
+  EXPECT_EQ(Screen.FullScreen, 1);
   EXPECT_TRUE(Headless.MouseHidden);
   // The indexed palette carries the colours; the screen is border colour 14 around area 15.
   const uint8_t entries[] = {0, 1, 2, 3, 14, 15};
   for (uint8_t e : entries) {
-    EXPECT_EQ(Headless.Palette[e][0], uint8_t(DisplayColors32[e] >> 16)) << int(e);
-    EXPECT_EQ(Headless.Palette[e][1], uint8_t(DisplayColors32[e] >> 8)) << int(e);
-    EXPECT_EQ(Headless.Palette[e][2], uint8_t(DisplayColors32[e])) << int(e);
+    EXPECT_EQ(Headless.Palette[e][0], uint8_t(Screen.DisplayColors32[e] >> 16)) << int(e);
+    EXPECT_EQ(Headless.Palette[e][1], uint8_t(Screen.DisplayColors32[e] >> 8)) << int(e);
+    EXPECT_EQ(Headless.Palette[e][2], uint8_t(Screen.DisplayColors32[e])) << int(e);
   }
   EXPECT_EQ(Byte(0, 0), 14);
   EXPECT_EQ(Byte(79, 11), 14);
@@ -68,8 +68,8 @@ TEST_F(PresentTest, Scale4OpensAn8BitScreenAndPixel00CoversItsBlock) {
   EXPECT_EQ(Byte(720, 586), 14);
   EXPECT_EQ(Byte(719, 587), 14);
   for (uint32_t i = 0; i < LcdWidth * LcdHeight; i++) {
-    ASSERT_EQ(LcdBuffer[i], 15);
-    ASSERT_EQ(ShownBuffer[i], 15);
+    ASSERT_EQ(Picture.LcdBuffer[i], 15);
+    ASSERT_EQ(Screen.ShownBuffer[i], 15);
   }
 
   LcdPixel(0, 0) = 3;
@@ -126,9 +126,9 @@ TEST_F(PresentTest, MissingModeEndsWithAConsoleLine) {
     EXPECT_EQ(Headless.ConsoleLines[0], "Resolution not supported by your graphic adapter!");
     EXPECT_TRUE(Headless.Exited);
     EXPECT_EQ(Headless.ExitCode, 0);
-    EXPECT_EQ(QuitRequest, QuitEnded);
+    EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
     EXPECT_EQ(Headless.Width, 0u) << "no screen was opened";
-    EXPECT_FALSE(ScreenOpen);
+    EXPECT_FALSE(Screen.ScreenOpen);
     PresentFrame();  // nothing to draw on, and no host call
     EXPECT_EQ(Headless.LockCount, 0u);
   }
@@ -150,8 +150,8 @@ TEST_F(PresentTest, AScreenThatWillNotOpenEndsWithANonZeroCode) {
   ASSERT_EQ(Headless.ConsoleLines.size(), 1u);
   EXPECT_EQ(Headless.ConsoleLines[0], "The graphics mode could not be opened!");
   EXPECT_EQ(Headless.ExitCode, 1);
-  EXPECT_EQ(QuitRequest, QuitEnded);
-  EXPECT_FALSE(ScreenOpen);
+  EXPECT_EQ(Emulation.QuitRequest, QuitEnded);
+  EXPECT_FALSE(Screen.ScreenOpen);
 }
 
 TEST_F(PresentTest, NothingChangedMeansNoHostCall) {
@@ -188,7 +188,7 @@ TEST_F(PresentTest, OnlyChangedLinesOverOneColumnRange) {
       const uint8_t expected = redrawn ? LcdPixel(x, y) : 0xEE;
       ASSERT_EQ(Byte(ox + x, oy + y), expected) << x << "," << y;
     }
-  for (uint32_t i = 0; i < LcdWidth * LcdHeight; i++) ASSERT_EQ(ShownBuffer[i], LcdBuffer[i]);
+  for (uint32_t i = 0; i < LcdWidth * LcdHeight; i++) ASSERT_EQ(Screen.ShownBuffer[i], Picture.LcdBuffer[i]);
 }
 
 TEST_F(PresentTest, FastScalingDrawsEveryOtherRowOfABlock) {
@@ -219,8 +219,8 @@ TEST_F(PresentTest, DepthsWriteTheirForm) {
     };
     // 32 and 16 bits: the colour tables; 4 and 8 bits: the value itself, a palette index.
     auto form = [&](uint8_t v) -> uint32_t {
-      if (depth == 32) return DisplayColors32[v];
-      if (depth == 16) return DisplayColors16[v];
+      if (depth == 32) return Screen.DisplayColors32[v];
+      if (depth == 16) return Screen.DisplayColors16[v];
       return v;
     };
     const uint32_t ox = 80, oy = 27;

@@ -11,7 +11,7 @@
 #include "core/interrupts.h"
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "tests/support/cartbuilder.h"
 #include "video/render.h"
 
@@ -27,7 +27,7 @@ std::vector<uint8_t> ReadFile(const char* path) {
 // Runs main-loop turns for a number of frames' worth of cycles, or until a quit request.
 void RunFrames(uint32_t frames) {
   uint64_t end = Machine.TotalCycles + uint64_t(frames) * CyclesPerFrameCount;
-  while (Machine.TotalCycles < end && QuitRequest == QuitNone) RunTurns(100);
+  while (Machine.TotalCycles < end && Emulation.QuitRequest == QuitNone) RunTurns(100);
 }
 
 // Pixel (x, y) of the 48 x 8 logo as the header format stores it: 4 x 4 blocks of two
@@ -75,7 +75,7 @@ TEST_F(StartupProgram, HandsOverAt0100WithTheCartridgeRegisters) {
   EXPECT_EQ(m.IoRegs[RegLCDC], 0x91);
   EXPECT_EQ(m.IoRegs[RegSCY], 0x00);
   EXPECT_EQ(m.IoRegs[RegBGP], 0xFC);
-  EXPECT_EQ(QuitRequest, QuitNone);
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone);
   // The logo rises for 20 frames and stays for 10. Kept short so that most of the hiscore
   // guard's 4,000,000-cycle window is left for the game's own start.
   EXPECT_GE(m.TotalCycles, 30u * CyclesPerFrameCount);
@@ -123,8 +123,8 @@ TEST_F(DemoCartridge, RunsAfterTheStartupProgram) {
   Machine.BootImageMapped = 1;
   ResetMachine();
   RunFrames(120);
-  EXPECT_EQ(QuitRequest, QuitNone) << LastStopMessage;
-  EXPECT_EQ(LastStopMessage, "");
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone) << Emulation.LastStopMessage;
+  EXPECT_EQ(Emulation.LastStopMessage, "");
   EXPECT_EQ(Machine.BootImageMapped, 0);
   EXPECT_EQ(RegIE(), IntVBlank);
   EXPECT_EQ(Machine.IoRegs[RegLCDC], 0xF3);
@@ -170,7 +170,7 @@ TEST_F(DemoCartridge, KeysMoveTheBallAndCountIntoBatteryRam) {
   Input.ButtonState[ButtonSelect] = 0;
   RunFrames(2);
   EXPECT_EQ(Counter(SavePresses), 0x0000);
-  EXPECT_EQ(QuitRequest, QuitNone) << LastStopMessage;
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone) << Emulation.LastStopMessage;
 }
 
 TEST_F(DemoCartridge, KeepsTheBallOnTheScreenAboveTheStatusBar) {
@@ -188,7 +188,7 @@ TEST_F(DemoCartridge, KeepsTheBallOnTheScreenAboveTheStatusBar) {
   RunFrames(120);
   EXPECT_EQ(Machine.Oam[0], 16);
   EXPECT_EQ(Machine.Oam[1], 8);
-  EXPECT_EQ(QuitRequest, QuitNone) << LastStopMessage;
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone) << Emulation.LastStopMessage;
 }
 
 // The benchmark cartridges: "busy" never halts, "waiting" sleeps in HALT between frames.
@@ -198,12 +198,12 @@ TEST(BenchCartridges, BusyLoopsThroughItsBanksWithoutHalting) {
   InstallCart(image);
   bool banks[4] = {};
   uint64_t end = Machine.TotalCycles + 30 * CyclesPerFrameCount;
-  while (Machine.TotalCycles < end && QuitRequest == QuitNone) {
+  while (Machine.TotalCycles < end && Emulation.QuitRequest == QuitNone) {
     RunTurns(97);
     ASSERT_EQ(Machine.Halted, 0);
     if (Machine.RomBank < 4) banks[Machine.RomBank] = true;
   }
-  EXPECT_EQ(QuitRequest, QuitNone) << LastStopMessage;
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone) << Emulation.LastStopMessage;
   EXPECT_TRUE(banks[1] && banks[2] && banks[3]);
   EXPECT_NE(Machine.WorkRam[0x110] | Machine.WorkRam[0x111], 0);  // the loop counter
   EXPECT_EQ(Machine.IoRegs[RegLCDC] & 0x80, 0x80);
@@ -217,13 +217,13 @@ TEST(BenchCartridges, WaitingSpendsMostOfEachFrameInHalt) {
   uint16_t framesBefore = Machine.WorkRam[0x100] | Machine.WorkRam[0x101] << 8;
   uint32_t turns = 0, halted = 0;
   uint64_t end = Machine.TotalCycles + 60 * CyclesPerFrameCount;
-  while (Machine.TotalCycles < end && QuitRequest == QuitNone) {
+  while (Machine.TotalCycles < end && Emulation.QuitRequest == QuitNone) {
     RunTurns(1);
     turns++;
     halted += Machine.Halted;
   }
   uint16_t framesAfter = Machine.WorkRam[0x100] | Machine.WorkRam[0x101] << 8;
-  EXPECT_EQ(QuitRequest, QuitNone) << LastStopMessage;
+  EXPECT_EQ(Emulation.QuitRequest, QuitNone) << Emulation.LastStopMessage;
   EXPECT_NEAR(framesAfter - framesBefore, 60, 1);
   EXPECT_GT(halted, turns * 9 / 10);
 }

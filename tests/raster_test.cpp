@@ -16,7 +16,7 @@
 
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/modes.h"
 #include "tests/support/video_scene.h"
@@ -107,8 +107,8 @@ std::string Nop30() { return "        DS " + std::to_string(Nops) + ", 0\n"; }
 void RunProgramFor(const std::string& source, TestMode mode) {
   StartModeProgram(source, mode);
   const uint64_t end = Machine.TotalCycles + 5 * 70224;
-  while (Machine.TotalCycles < end && QuitRequest == QuitNone) RunTurns(100);
-  ASSERT_EQ(QuitRequest, QuitNone) << LastStopMessage;
+  while (Machine.TotalCycles < end && Emulation.QuitRequest == QuitNone) RunTurns(100);
+  ASSERT_EQ(Emulation.QuitRequest, QuitNone) << Emulation.LastStopMessage;
 }
 
 class RasterTest : public ::testing::Test {

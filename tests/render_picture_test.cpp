@@ -105,7 +105,7 @@ TEST_F(RenderPictureTest, SpritesFlipsPrioritiesAndTallSprites) {
 }
 
 TEST_F(RenderPictureTest, MessageFontWithOutline) {
-  std::memset(LcdBuffer, 2, sizeof LcdBuffer);  // a mid shade shows both ink and outline
+  std::memset(Picture.LcdBuffer, 2, sizeof Picture.LcdBuffer);  // a mid shade shows both ink and outline
   std::string all;
   for (int code = 33; code <= 94; code++) all.push_back(char(code));
   const std::string text = all.substr(0, 22) + "\n" + all.substr(22, 22) + "\n" + all.substr(44) +

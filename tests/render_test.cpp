@@ -24,7 +24,7 @@ class RenderTest : public ::testing::Test {
     Io(RegOBP1) = 0x1B;  // reversed: colour c gives shade 3 - c
     Io(RegSCX) = Io(RegSCY) = Io(RegWX) = Io(RegWY) = 0;
     HideAllSprites();
-    std::memset(LcdBuffer, Unwritten, sizeof LcdBuffer);
+    std::memset(Picture.LcdBuffer, Unwritten, sizeof Picture.LcdBuffer);
   }
 };
 
@@ -101,7 +101,7 @@ TEST_F(RenderTest, BackgroundSwitchedOffDrawsShade3) {
   for (const Case& c : cases) {
     Io(RegLCDC) = c.Lcdc | LcdcWindowMap;
     Io(RegWX) = 12;
-    BackgroundOff = c.UserOff;
+    Picture.BackgroundOff = c.UserOff;
     RenderLines(0, 0);
     EXPECT_EQ(LcdLineText(0, 0, 10), c.Expected) << "LCDC " << int(c.Lcdc) << " off " << int(c.UserOff);
   }
@@ -192,7 +192,7 @@ TEST_F(RenderTest, SpriteFlipsAndPalettes) {
       {0x00, 7, "00000003"},
   };
   for (const Case& c : cases) {
-    std::memset(LcdBuffer, 0, sizeof LcdBuffer);
+    std::memset(Picture.LcdBuffer, 0, sizeof Picture.LcdBuffer);
     PutSprite(0, 16, 16, 4, c.Attributes);
     RenderSpriteLine(uint8_t(c.Line));
     EXPECT_EQ(LcdLineText(c.Line, 8, 8), c.Expected) << "attributes " << int(c.Attributes);
@@ -217,7 +217,7 @@ TEST_F(RenderTest, SpriteHorizontalEdges) {
       {255, "00000000", "00000000"},
   };
   for (const Case& c : cases) {
-    std::memset(LcdBuffer, 0, sizeof LcdBuffer);
+    std::memset(Picture.LcdBuffer, 0, sizeof Picture.LcdBuffer);
     PutSprite(0, 16, c.X, 4, 0);
     RenderSpriteLine(0);
     EXPECT_EQ(LcdLineText(0, 0, 8), c.Left) << "X " << int(c.X);
@@ -239,7 +239,7 @@ TEST_F(RenderTest, SpriteVerticalCoverage) {
   };
   for (const Case& c : cases) {
     Io(RegLCDC) = c.Tall ? (LcdcPlain | LcdcTallSprites) : LcdcPlain;
-    std::memset(LcdBuffer, 0, sizeof LcdBuffer);
+    std::memset(Picture.LcdBuffer, 0, sizeof Picture.LcdBuffer);
     PutSprite(0, c.Y, 8, 4, 0);
     for (uint32_t line = 0; line < 144; line++) RenderSpriteLine(uint8_t(line));
     std::vector<uint32_t> covered;
@@ -257,7 +257,7 @@ TEST_F(RenderTest, HigherIndexWinsAndThereIsNoLimitPerLine) {
   RenderSpriteLine(0);
   EXPECT_EQ(LcdLineText(0, 0, 12), "222211111111");
 
-  std::memset(LcdBuffer, 0, sizeof LcdBuffer);
+  std::memset(Picture.LcdBuffer, 0, sizeof Picture.LcdBuffer);
   HideAllSprites();
   for (uint32_t i = 0; i < 12; i++) PutSprite(i, 16, uint8_t(8 + 12 * i), 1 + (i & 1), 0);
   RenderSpriteLine(0);
@@ -281,7 +281,7 @@ TEST_F(RenderTest, TallSpritesUseTheEvenTileFirst) {
       {SpriteFlipY, 7, "22000000"},  {SpriteFlipY, 8, "11110000"}, {SpriteFlipY, 15, "11000000"},
   };
   for (const Case& c : cases) {
-    std::memset(LcdBuffer, 0, sizeof LcdBuffer);
+    std::memset(Picture.LcdBuffer, 0, sizeof Picture.LcdBuffer);
     PutSprite(0, 16, 8, 7, c.Attributes);  // odd tile number: 6 on top, 7 below
     RenderSpriteLine(uint8_t(c.Line));
     EXPECT_EQ(LcdLineText(c.Line, 0, 8), c.Expected) << "attributes " << int(c.Attributes) << " line " << c.Line;
@@ -293,7 +293,7 @@ TEST_F(RenderTest, SpriteTilesAlwaysComeFromThe8000Area) {
   PutTile(TilesAt8000 + 16 * 0x90, {"33333333"});
   PutTile(TilesAt8000 + 0x1000, {"11111111"});  // where the background would look for 0x00
   PutSprite(0, 16, 8, 0x90, 0);
-  std::memset(LcdBuffer, 0, sizeof LcdBuffer);
+  std::memset(Picture.LcdBuffer, 0, sizeof Picture.LcdBuffer);
   RenderSpriteLine(0);
   EXPECT_EQ(LcdLineText(0, 0, 8), "33333333");
 }
@@ -335,10 +335,10 @@ TEST_F(RenderTest, EarlierSpriteWithTheColour0ShadeLetsABehindSpriteThrough) {
 TEST_F(RenderTest, SpritesSwitchedOff) {
   PutSolidTile(TilesAt8000 + 16, 3);
   PutSprite(0, 16, 8, 1, 0);
-  SpritesOff = 1;
+  Picture.SpritesOff = 1;
   RenderLines(0, 0);
   EXPECT_EQ(LcdLineText(0, 0, 8), "00000000");
-  SpritesOff = 0;
+  Picture.SpritesOff = 0;
   Io(RegLCDC) = LcdcPlain & ~LcdcSpritesOn;
   RenderLines(0, 0);
   EXPECT_EQ(LcdLineText(0, 0, 8), "00000000");
@@ -361,7 +361,7 @@ TEST_F(RenderTest, LinesOnlyTouchTheirOwnRowAndClearGivesShade0) {
   RenderLines(144, 255);  // no such lines: nothing is drawn
   for (uint32_t y = 1; y < 143; y++) ASSERT_EQ(LcdLineText(y), std::string(160, '9')) << "line " << y;
   ClearLcdBuffer();
-  for (uint32_t i = 0; i < LcdWidth * LcdHeight; i++) ASSERT_EQ(LcdBuffer[i], 0);
+  for (uint32_t i = 0; i < LcdWidth * LcdHeight; i++) ASSERT_EQ(Picture.LcdBuffer[i], 0);
 }
 
 // ---- The renderer against a plain model -----------------------------------------------
@@ -377,7 +377,7 @@ void ModelLine(uint8_t line, uint8_t out[160]) {
     int number = dataBase == 0x8000 ? mapByte : int(int8_t(mapByte)) + 128;
     return dataBase + uint32_t(number) * 16 + uint32_t(2 * r);
   };
-  if (!(lcdc & 1) || BackgroundOff) {
+  if (!(lcdc & 1) || Picture.BackgroundOff) {
     for (int x = 0; x < 160; x++) out[x] = 3;
   } else {
     const uint32_t mapBase = (lcdc & 8) ? 0x9C00 : 0x9800;
@@ -404,7 +404,7 @@ void ModelLine(uint8_t line, uint8_t out[160]) {
       }
     }
   }
-  if (!(lcdc & 2) || SpritesOff) return;
+  if (!(lcdc & 2) || Picture.SpritesOff) return;
   const int h = (lcdc & 4) ? 16 : 8;
   const uint8_t s0 = m.IoRegs[RegBGP] & 3;
   for (int i = 0; i < 40; i++) {
@@ -442,10 +442,10 @@ TEST_F(RenderTest, MatchesAPlainModelOnRandomScenes) {
     for (uint8_t& b : Machine.VideoRam) b = byte();
     for (uint32_t i = 0; i < SpriteCount; i++)  // mostly on or near the screen
       PutSprite(i, uint8_t(random() % 180), uint8_t(random() % 180), byte(), byte());
-    BackgroundOff = chance(10);
-    SpritesOff = chance(10);
+    Picture.BackgroundOff = chance(10);
+    Picture.SpritesOff = chance(10);
     std::vector<uint8_t> model(LcdWidth * LcdHeight, Unwritten);
-    std::memset(LcdBuffer, Unwritten, sizeof LcdBuffer);
+    std::memset(Picture.LcdBuffer, Unwritten, sizeof Picture.LcdBuffer);
     for (uint32_t line = 0; line < 144; line++) {
       if (line == 0 || chance(5)) {  // registers change between lines now and then
         Io(RegLCDC) = byte() | 0x80;
@@ -460,7 +460,7 @@ TEST_F(RenderTest, MatchesAPlainModelOnRandomScenes) {
       for (uint32_t x = 0; x < 160; x++) model[x * LcdHeight + line] = expected[x];
     }
     for (uint32_t i = 0; i < LcdWidth * LcdHeight; i++)
-      ASSERT_EQ(LcdBuffer[i], model[i]) << "scene " << scene << " pixel (" << i / LcdHeight << ", " << i % LcdHeight << ")";
+      ASSERT_EQ(Picture.LcdBuffer[i], model[i]) << "scene " << scene << " pixel (" << i / LcdHeight << ", " << i % LcdHeight << ")";
   }
 }
 

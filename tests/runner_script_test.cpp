@@ -50,16 +50,16 @@ TEST(RunnerScript, BadLinesNameTheirLine) {
 
 // A joystick named only in a script is not read by the program: no binding names it.
 TEST(RunnerScript, AScriptLeavesTheJoysticksUnused) {
-  Joystick1Used = 0, Joystick2Used = 0;
+  Mapping.Joystick1Used = 0, Mapping.Joystick2Used = 0;
   std::vector<ScriptEvent> events;
   std::string error;
   ASSERT_TRUE(ParseInputScript("1 joy1.b1 down\n2 joy2.a3neg down\n", events, error)) << error;
-  EXPECT_EQ(Joystick1Used, 0);
-  EXPECT_EQ(Joystick2Used, 0);
-  Joystick1Used = 1;
+  EXPECT_EQ(Mapping.Joystick1Used, 0);
+  EXPECT_EQ(Mapping.Joystick2Used, 0);
+  Mapping.Joystick1Used = 1;
   ASSERT_TRUE(ParseInputScript("1 kb.alt down\n", events, error));
-  EXPECT_EQ(Joystick1Used, 1) << "a joystick that a binding uses stays used";
-  Joystick1Used = 0;
+  EXPECT_EQ(Mapping.Joystick1Used, 1) << "a joystick that a binding uses stays used";
+  Mapping.Joystick1Used = 0;
 }
 
 TEST(RunnerScript, EventsDriveKeysJoysticksAndTheKeyBuffer) {

@@ -200,7 +200,7 @@ TEST_F(RunnerTest, FinalPictureOfTheDemoCartridge) {
   std::vector<uint8_t> file, pixels;
   ASSERT_TRUE(HostReadFile("demo.pcx", file, 1 << 20));
   ASSERT_TRUE(DecodePcx(file, pixels));
-  std::memcpy(LcdBuffer, pixels.data(), sizeof LcdBuffer);
+  std::memcpy(Picture.LcdBuffer, pixels.data(), sizeof Picture.LcdBuffer);
   EXPECT_TRUE(MatchesGolden(LcdImage(), "runner_demo"));
 }
 

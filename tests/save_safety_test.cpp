@@ -15,6 +15,7 @@
 #include "cart/rom.h"
 #include "core/machine.h"
 #include "core/savestate.h"
+#include "frontend/state_file.h"
 #include "host/file_faults.h"
 #include "host/host.h"
 #include "tests/support/cart_files.h"
@@ -51,7 +52,7 @@ void BatteryChange(uint8_t version) {
 
 void InstallHiscoreGame() {
   InstallCart(TestCart().Build());
-  RomCrc32 = HiscoreGroupCrc;
+  Cart.RomCrc32 = HiscoreGroupCrc;
   HostCreateDirectory(BatteryDirectory());  // the hiscore saver does not make it
 }
 std::vector<uint8_t> HiscoreKept() { return Bytes(Machine.WorkRam + (HiscoreFirst - 0xC000), HiscoreCount); }

@@ -14,6 +14,8 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/savestate.h"
+#include "frontend/frame_end.h"
+#include "frontend/state_file.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tests/support/cartbuilder.h"
@@ -42,14 +44,14 @@ std::string Hex8(uint32_t value) {
 }
 
 // The name the per-game files use: current directory, battmem, CRC, extension.
-std::string ExpectedStateFile() { return HostCurrentDirectory() + "\\battmem\\" + Hex8(RomCrc32) + ".sav"; }
+std::string ExpectedStateFile() { return HostCurrentDirectory() + "\\battmem\\" + Hex8(Cart.RomCrc32) + ".sav"; }
 
 class SaveStateTest : public ::testing::TestWithParam<int32_t> {
  protected:
   void SetUp() override {
     InstallCart(TestCart(0x8000, 0x03, 0x00, 0x02).Build());  // MBC1 + RAM + battery, 8 KB
     Cart.CartRamSize = GetParam();
-    RomCrc32 = 0x0BADF00D;
+    Cart.RomCrc32 = 0x0BADF00D;
   }
   uint32_t R() { return uint32_t(GetParam()); }
 };
@@ -176,7 +178,7 @@ TEST_P(SaveStateTest, RefusedImagesLeaveTheMachineUntouched) {
 
 TEST_P(SaveStateTest, AStateOfAnotherRomIsRefusedEvenWithTheSameRamSize) {
   std::vector<uint8_t> image = EncodeState();
-  RomCrc32 = 0x0BADF00E;
+  Cart.RomCrc32 = 0x0BADF00E;
   EXPECT_FALSE(DecodeState(image));
 }
 
@@ -227,7 +229,7 @@ TEST_P(StateFileTest, FlagsOtherThanOneActAsZero) {
       {"BootImageMapped", 82390 + R(), [] {},
        [] {
          ResetMachine();
-         return RomImage[0] != StartupImage[0] && ReadByte(0x0000) == RomImage[0] && Machine.PC == 0x0100;
+         return Cart.RomImage[0] != StartupImage[0] && ReadByte(0x0000) == Cart.RomImage[0] && Machine.PC == 0x0100;
        }},
       {"HaltBug", 37, [] { Machine.PC = 0xC000, Machine.WorkRam[0] = 0x00; },  // NOP
        [] {
@@ -276,7 +278,7 @@ TEST_P(StateFileTest, TheSecondSaveReplacesTheFirst) {
 }
 
 TEST_P(StateFileTest, LoadingAnOldStateDoesNotMakeTheEmulationRunFast) {
-  NoSpeedLimit = 0;
+  Frames.NoSpeedLimit = 0;
   SaveState();
   Headless.ClockSeconds += 3600.0;  // an hour later
   LoadState();

@@ -28,7 +28,7 @@ class ScreenshotTest : public ::testing::Test {
 
 TEST_F(ScreenshotTest, AllWhiteFrameByteForByte) {
   ClearLcdBuffer();
-  DisplayColors32[1] = 0xFF123456;
+  Screen.DisplayColors32[1] = 0xFF123456;
   WriteScreenshot("white.pcx");
   const std::vector<uint8_t> file = ReadAll("white.pcx");
   ASSERT_EQ(file.size(), 1761u);
@@ -76,7 +76,7 @@ TEST_F(ScreenshotTest, RunsAndSingleBytes) {
     }
     std::vector<uint8_t> decoded;
     ASSERT_TRUE(DecodePcx(file, decoded)) << c.Name;
-    EXPECT_EQ(std::memcmp(decoded.data(), LcdBuffer, sizeof LcdBuffer), 0) << c.Name;
+    EXPECT_EQ(std::memcmp(decoded.data(), Picture.LcdBuffer, sizeof Picture.LcdBuffer), 0) << c.Name;
   }
 }
 
@@ -94,7 +94,7 @@ TEST_F(ScreenshotTest, RandomPicturesDecodeBackAndRunsStayInTheirLine) {
     WriteScreenshot("random.pcx");
     std::vector<uint8_t> decoded;
     ASSERT_TRUE(DecodePcx(ReadAll("random.pcx"), decoded)) << picture;
-    ASSERT_EQ(std::memcmp(decoded.data(), LcdBuffer, sizeof LcdBuffer), 0) << picture;
+    ASSERT_EQ(std::memcmp(decoded.data(), Picture.LcdBuffer, sizeof Picture.LcdBuffer), 0) << picture;
   }
 }
 

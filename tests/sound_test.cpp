@@ -9,10 +9,11 @@
 
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/speed.h"
-#include "core/stop.h"
+#include "core/quit.h"
+#include "frontend/frame_end.h"
+#include "frontend/speed.h"
 #include "host/headless.h"
-#include "sound/sound.h"
+#include "sound/sound_unit.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/modes.h"
 
@@ -107,7 +108,7 @@ Recording Record(const std::vector<RegWrite>& writes, double seconds) {
   Headless.RecordSound = true;
   StartSound(true, false);
   const uint64_t cycles = uint64_t(seconds * CyclesPerSecond);
-  while (Machine.TotalCycles < cycles && QuitRequest == QuitNone) RunTurns(1000);
+  while (Machine.TotalCycles < cycles && Emulation.QuitRequest == QuitNone) RunTurns(1000);
   SoundEndFrame();
   StopSound();
 
@@ -204,7 +205,7 @@ TEST_F(SoundTest, ChannelStatusFollowsTriggerAndLength) {
   StartSound(false, true);  // following the channels without output
   RunTurns(50);
   EXPECT_EQ(SoundChannelsActive(), 0x02);
-  while (Machine.TotalCycles < CyclesPerSecond / 4 && QuitRequest == QuitNone) RunTurns(1000);
+  while (Machine.TotalCycles < CyclesPerSecond / 4 && Emulation.QuitRequest == QuitNone) RunTurns(1000);
   EXPECT_EQ(SoundChannelsActive(), 0x00) << "stopped by the length counter after 1/8 s";
   EXPECT_TRUE(Headless.SoundSamples.empty());
   EXPECT_EQ(Machine.IoRegs[0x26], 0x80) << "NR52 still reads as written";
@@ -241,7 +242,7 @@ TEST_F(SoundTest, ChannelBitsAsTheProgramReadsThem) {
     InstallCart(cart.Build());
     UseMode(Published);
     StartSound(false, true);
-    while (Machine.PC != cleared && Machine.TotalCycles < CyclesPerSecond && QuitRequest == QuitNone) RunTurns(100);
+    while (Machine.PC != cleared && Machine.TotalCycles < CyclesPerSecond && Emulation.QuitRequest == QuitNone) RunTurns(100);
     if (c.Seconds == 0) {
       EXPECT_NE(Machine.PC, cleared) << "cleared after " << double(Machine.TotalCycles) / CyclesPerSecond << " s";
     } else {
@@ -560,12 +561,12 @@ TEST_F(SoundTest, PlayedOnlyAtRealSpeed) {
       {0, SpeedReal, true},  {1, SpeedFast, false}, {1, SpeedReal, false},
   };
   for (const Case& c : cases) {
-    NoSpeedLimit = c.NoLimit;
+    Frames.NoSpeedLimit = c.NoLimit;
     SetSpeed(c.Speed);
     EXPECT_EQ(grows(), c.Plays) << "speed " << int(c.Speed) << ", no limit " << int(c.NoLimit);
   }
-  NoSpeedLimit = 0;
-  ResetSpeed();
+  Frames.NoSpeedLimit = 0;
+  Pace = PaceState{};
 }
 
 }  // namespace

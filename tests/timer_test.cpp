@@ -5,6 +5,7 @@
 #include "core/bus.h"
 #include "core/machine.h"
 #include "core/timer.h"
+#include "frontend/frame_end.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/timing_steps.h"
 
@@ -14,7 +15,7 @@ class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallCart(TestCart().Build());
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
   }
   uint8_t& Reg(IoReg reg) { return Io(reg); }
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/host.h"
 #include "host/number_text.h"
 #include "video/present.h"
@@ -74,8 +74,8 @@ void StoreColor(uint32_t index, std::string_view line) {
   const uint32_t r = ColorChannel(LeadingNumber(red));
   const uint32_t g = ColorChannel(LeadingNumber(green));
   const uint32_t b = ColorChannel(LeadingNumber(blue));
-  DisplayColors32[index] = 0xFF000000u | r << 16 | g << 8 | b;
-  DisplayColors16[index] = uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+  Screen.DisplayColors32[index] = 0xFF000000u | r << 16 | g << 8 | b;
+  Screen.DisplayColors16[index] = uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
 
 bool Stop(const char* message) {

@@ -29,12 +29,12 @@ inline uint64_t Word(const uint8_t* bytes) {
 // Columns are compared whole first; in a changed column the differences of eight lines at a
 // time are gathered into one word per eight lines, whose non-zero bytes are the changed lines.
 bool FindChanges(ChangedArea& area) {
-  if (std::memcmp(LcdBuffer, ShownBuffer, sizeof LcdBuffer) == 0) return false;
+  if (std::memcmp(Picture.LcdBuffer, Screen.ShownBuffer, sizeof Picture.LcdBuffer) == 0) return false;
   area.LeftColumn = LcdWidth, area.RightColumn = 0;
   uint64_t differences[LineWords] = {};
   for (uint32_t x = 0; x < LcdWidth; x++) {
-    const uint8_t* now = LcdBuffer + x * LcdHeight;
-    uint8_t* shown = ShownBuffer + x * LcdHeight;
+    const uint8_t* now = Picture.LcdBuffer + x * LcdHeight;
+    uint8_t* shown = Screen.ShownBuffer + x * LcdHeight;
     if (std::memcmp(now, shown, LcdHeight) == 0) continue;
     if (x < area.LeftColumn) area.LeftColumn = x;
     area.RightColumn = x;
@@ -64,7 +64,7 @@ void DrawChangedArea(Pixel* pixels, ColorOf colorOf, const ChangedArea& area) {
   Pixel blocks[DisplayColorCount][Scale];
   for (uint32_t v = 0; v < DisplayColorCount; v++)
     for (uint32_t j = 0; j < Scale; j++) blocks[v][j] = colorOf(uint8_t(v));
-  const uint32_t step = RowStep ? RowStep : 1;
+  const uint32_t step = Screen.RowStep ? Screen.RowStep : 1;
   const uint32_t columns = area.RightColumn - area.LeftColumn + 1;
   Pixel scaled[8][LcdWidth * Scale];
   for (uint32_t group = area.FirstLine / 8; group <= area.LastLine / 8; group++) {
@@ -72,7 +72,7 @@ void DrawChangedArea(Pixel* pixels, ColorOf colorOf, const ChangedArea& area) {
     bool any = false;
     for (uint32_t i = 0; i < 8; i++) any |= area.Line[top + i];
     if (!any) continue;
-    const uint8_t* source = LcdBuffer + area.LeftColumn * LcdHeight + top;
+    const uint8_t* source = Picture.LcdBuffer + area.LeftColumn * LcdHeight + top;
     for (uint32_t x = 0; x < columns; x++, source += LcdHeight) {
       uint8_t values[8];
       std::memcpy(values, source, sizeof values);
@@ -81,16 +81,16 @@ void DrawChangedArea(Pixel* pixels, ColorOf colorOf, const ChangedArea& area) {
     }
     for (uint32_t i = 0; i < 8; i++) {
       if (!area.Line[top + i]) continue;
-      Pixel* row = pixels + size_t(OffsetY + (top + i) * Scale) * ScreenWidth + OffsetX + area.LeftColumn * Scale;
+      Pixel* row = pixels + size_t(Screen.OffsetY + (top + i) * Scale) * Screen.ScreenWidth + Screen.OffsetX + area.LeftColumn * Scale;
       for (uint32_t k = 0; k < Scale; k += step)
-        std::memcpy(row + size_t(k) * ScreenWidth, scaled[i], columns * Scale * sizeof(Pixel));
+        std::memcpy(row + size_t(k) * Screen.ScreenWidth, scaled[i], columns * Scale * sizeof(Pixel));
     }
   }
 }
 
 template <typename Pixel, typename ColorOf>
 void DrawScaled(Pixel* pixels, ColorOf colorOf, const ChangedArea& area) {
-  switch (ScreenScale) {
+  switch (Screen.ScreenScale) {
     case 1: return DrawChangedArea<1>(pixels, colorOf, area);
     case 2: return DrawChangedArea<2>(pixels, colorOf, area);
     case 3: return DrawChangedArea<3>(pixels, colorOf, area);
@@ -105,12 +105,12 @@ void DrawScaled(Pixel* pixels, ColorOf colorOf, const ChangedArea& area) {
 }  // namespace
 
 void PresentFrame() {
-  if (!ScreenOpen) return;
+  if (!Screen.ScreenOpen) return;
   ChangedArea area;
   if (!FindChanges(area)) return;
-  if (!PresentPixels) PresentPixels = HostFramebuffer();
+  if (!Screen.PresentPixels) Screen.PresentPixels = HostFramebuffer();
   HostLockFramebuffer();
-  if (PresentPixels && ScaledScreenFits())
-    WithHostPixels(PresentPixels, [&area](auto* pixels, auto colorOf) { DrawScaled(pixels, colorOf, area); });
+  if (Screen.PresentPixels && ScaledScreenFits())
+    WithHostPixels(Screen.PresentPixels, [&area](auto* pixels, auto colorOf) { DrawScaled(pixels, colorOf, area); });
   HostUnlockFramebuffer();
 }

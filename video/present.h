@@ -5,28 +5,28 @@
 
 #include "video/render.h"
 
-// Settings from the command line.
-extern uint8_t ScreenScale;  // 1..7, host pixels per emulated pixel in each direction
-extern uint8_t RowStep;      // 1, or 2 for fast scaling (every other host row of a scaled pixel)
-extern uint8_t ColorDepth;   // 4, 8, 16 or 32 bits per host pixel; 0 until chosen
-extern uint8_t FullScreen;   // 0 or 1; always 1 once the screen is open
-
-// Geometry of the open mode.
-extern uint32_t ScreenWidth, ScreenHeight;  // pixels; ScreenWidth is also the row length
-extern uint32_t OffsetX, OffsetY;           // pixels, top-left corner of the emulated screen
-
-// Host colours by LcdBuffer value: 0..3 shades, 14 border (4/8-bit modes), 15 undrawn area.
 constexpr uint32_t DisplayColorCount = 16;
-extern uint32_t DisplayColors32[DisplayColorCount];  // 0xAARRGGBB
-extern uint16_t DisplayColors16[DisplayColorCount];  // 5-6-5: red bits 15..11, green 10..5, blue 4..0
 constexpr uint8_t BorderColorIndex = 14;
-
-// What the host screen shows now, laid out as LcdBuffer; 0xFF forces a redraw.
 constexpr uint8_t ShownForceRedraw = 0xFF;
-extern uint8_t ShownBuffer[LcdWidth * LcdHeight];
 
-extern bool ScreenOpen;          // a host screen mode has been opened
-extern void* PresentPixels;      // framebuffer address, fetched by the first PresentFrame after opening; null before
+struct HostScreenState {
+  // Settings from the command line.
+  uint8_t ScreenScale = 4;  // 1..7, host pixels per emulated pixel in each direction
+  uint8_t RowStep = 1;      // 1, or 2 for fast scaling (every other host row of a scaled pixel)
+  uint8_t ColorDepth = 0;   // 4, 8, 16 or 32 bits per host pixel; 0 until chosen
+  uint8_t FullScreen = 0;   // 0 or 1; always 1 once the screen is open
+  // Geometry of the open mode.
+  uint32_t ScreenWidth = 0, ScreenHeight = 0;  // pixels; ScreenWidth is also the row length
+  uint32_t OffsetX = 0, OffsetY = 0;           // pixels, top-left corner of the emulated screen
+  // Host colours by LcdBuffer value: 0..3 shades, 14 border (4/8-bit modes), 15 undrawn area.
+  uint32_t DisplayColors32[DisplayColorCount] = {};  // 0xAARRGGBB
+  uint16_t DisplayColors16[DisplayColorCount] = {};  // 5-6-5: red bits 15..11, green 10..5, blue 4..0
+  // What the host screen shows now, laid out as LcdBuffer; ShownForceRedraw forces a redraw.
+  uint8_t ShownBuffer[LcdWidth * LcdHeight] = {};
+  bool ScreenOpen = false;         // a host screen mode has been opened
+  void* PresentPixels = nullptr;   // framebuffer address, fetched by the first PresentFrame after opening; null before
+};
+extern HostScreenState Screen;
 
 struct ScreenMode {
   uint32_t Width, Height, OffsetX, OffsetY;
@@ -48,5 +48,6 @@ void ForceFullRedraw();
 void PrepareScreenArea();
 // Redraws the changed lines and columns of LcdBuffer on the host screen, scaled.
 void PresentFrame();
-// Forgets the open screen and puts the settings back to their start values (tests, tools).
+// Forgets the open screen and puts the settings and colours back to their start values (tests,
+// tools): Screen = HostScreenState{}.
 void ResetPresentationState();

@@ -8,9 +8,7 @@
 #include "video/tile_map.h"
 #include "video/tile_row.h"
 
-uint8_t LcdBuffer[LcdWidth * LcdHeight];
-uint8_t BackgroundOff = 0;
-uint8_t SpritesOff = 0;
+PictureState Picture;
 
 namespace {
 
@@ -31,9 +29,9 @@ inline void LayBackgroundTileRows(uint8_t* row, const uint8_t* mapRow, uint32_t 
 // instruction, they would otherwise be expanded into that code and crowd it.
 [[gnu::noinline]] void DefaultBackgroundLine(uint8_t line) {
   if (line >= LcdHeight) return;
-  uint8_t* p = LcdBuffer + line;  // pixel x of the line is p[x * LcdHeight]
+  uint8_t* p = Picture.LcdBuffer + line;  // pixel x of the line is p[x * LcdHeight]
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
-  if (!(lcdc & LcdcBackgroundOn) || BackgroundOff) {
+  if (!(lcdc & LcdcBackgroundOn) || Picture.BackgroundOff) {
     for (uint32_t x = 0; x < LcdWidth; x++) p[x * LcdHeight] = ShadeDarkest;
     return;
   }
@@ -59,7 +57,7 @@ inline void LayBackgroundTileRows(uint8_t* row, const uint8_t* mapRow, uint32_t 
   const uint32_t left = wx - WindowXOffset;
   uint8_t row[TilesPerLine * 8];
   LayBackgroundTileRows(row, mapRow, 0, (LcdWidth - left + 7) / 8, TileAreaOf(lcdc), w % 8);
-  CopyToLine(LcdBuffer + left * LcdHeight + line, row, LcdWidth - left);
+  CopyToLine(Picture.LcdBuffer + left * LcdHeight + line, row, LcdWidth - left);
 }
 
-void ClearLcdBuffer() { std::memset(LcdBuffer, 0, sizeof LcdBuffer); }
+void ClearLcdBuffer() { std::memset(Picture.LcdBuffer, 0, sizeof Picture.LcdBuffer); }

@@ -45,7 +45,7 @@ void LayShown(uint8_t line, uint32_t from, uint32_t to, const uint8_t* mapRow, u
   const TileArea area = TileAreaOf(lcdc);
   LayTileRows(colors, mapRow, first, count, area, r, RowColors);
   std::memcpy(Line.Shown + from, colors + skip, to - from);
-  uint8_t* out = LcdBuffer + from * LcdHeight + line;
+  uint8_t* out = Picture.LcdBuffer + from * LcdHeight + line;
   const uint8_t bgp = Machine.IoRegs[RegBGP];
   if (darkest) {
     for (uint32_t x = 0; x < to - from; x++) out[x * LcdHeight] = ShadeDarkest;
@@ -80,7 +80,7 @@ Source WindowAt(uint32_t x, uint8_t lcdc) {
 void LayLine(uint8_t line, uint8_t lcdc, uint32_t window) {
   if (window > 0) {
     const Source at = BackgroundAt(line, 0, lcdc);
-    LayShown(line, 0, window, at.MapRow, at.Pixel / 8, at.Pixel % 8, at.Row, lcdc, BackgroundOff);
+    LayShown(line, 0, window, at.MapRow, at.Pixel / 8, at.Pixel % 8, at.Row, lcdc, Picture.BackgroundOff);
   }
   if (window < LcdWidth) {
     const Source at = WindowAt(window, lcdc);
@@ -111,11 +111,11 @@ void LayAhead(uint8_t line, uint32_t to, uint8_t lcdc, uint32_t window) {
 void ShowLaid(uint8_t line, uint32_t from, uint32_t to, uint8_t lcdc) {
   const uint8_t bgp = Machine.IoRegs[RegBGP];
   const bool blank = !(lcdc & LcdcBackgroundOn);
-  uint8_t* out = LcdBuffer + line;
+  uint8_t* out = Picture.LcdBuffer + line;
   for (uint32_t x = from; x < to; x++) {
     const uint8_t color = blank ? 0 : Line.Laid[x] & 3;
     Line.Shown[x] = color;
-    const bool darkest = BackgroundOff && !(Line.Laid[x] & WindowTag) && !blank;
+    const bool darkest = Picture.BackgroundOff && !(Line.Laid[x] & WindowTag) && !blank;
     out[x * LcdHeight] = blank ? ShadeLightest : darkest ? ShadeDarkest : uint8_t((bgp >> (2 * color)) & 3);
   }
 }

@@ -1,23 +1,13 @@
 // Opening and preparing the host screen; the display colours.
 #include <cstring>
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/host.h"
 #include "video/host_pixels.h"
 #include "video/palette.h"
 #include "video/present.h"
 
-uint8_t ScreenScale = 4;
-uint8_t RowStep = 1;
-uint8_t ColorDepth = 0;
-uint8_t FullScreen = 0;
-uint32_t ScreenWidth = 0, ScreenHeight = 0;
-uint32_t OffsetX = 0, OffsetY = 0;
-uint32_t DisplayColors32[DisplayColorCount];
-uint16_t DisplayColors16[DisplayColorCount];
-uint8_t ShownBuffer[LcdWidth * LcdHeight];
-bool ScreenOpen = false;
-void* PresentPixels = nullptr;
+HostScreenState Screen;
 
 // The vertical offsets of scales 1..5 lie one row above exact centring.
 const ScreenMode ScreenModes[MaxScreenScale + 1] = {
@@ -50,15 +40,15 @@ constexpr uint16_t DefaultColors16[DisplayColorCount] = {
 bool EndWithConsoleLine(const char* line, int exitCode) {
   HostPrintConsole(line);
   HostExit(exitCode);
-  QuitRequest = QuitEnded;
+  Emulation.QuitRequest = QuitEnded;
   return false;
 }
 
 }  // namespace
 
 void SetDefaultDisplayColors() {
-  std::memcpy(DisplayColors32, DefaultColors32, sizeof DisplayColors32);
-  std::memcpy(DisplayColors16, DefaultColors16, sizeof DisplayColors16);
+  std::memcpy(Screen.DisplayColors32, DefaultColors32, sizeof Screen.DisplayColors32);
+  std::memcpy(Screen.DisplayColors16, DefaultColors16, sizeof Screen.DisplayColors16);
 }
 
 bool ModeSupported(uint32_t width, uint32_t height, uint8_t depth) {
@@ -69,49 +59,49 @@ bool ModeSupported(uint32_t width, uint32_t height, uint8_t depth) {
 }
 
 bool OpenHostScreen(const std::string& paletteFileName) {
-  FullScreen = 1;
-  if (ColorDepth == 0) ColorDepth = DefaultColorDepth;
+  Screen.FullScreen = 1;
+  if (Screen.ColorDepth == 0) Screen.ColorDepth = DefaultColorDepth;
   // A scale outside the table has no mode: it is refused like a mode the adapter lacks.
-  if (ScreenScale < 1 || ScreenScale > MaxScreenScale)
+  if (Screen.ScreenScale < 1 || Screen.ScreenScale > MaxScreenScale)
     return EndWithConsoleLine("Resolution not supported by your graphic adapter!", 0);
-  const ScreenMode& mode = ScreenModes[ScreenScale];
-  ScreenWidth = mode.Width, ScreenHeight = mode.Height;
-  OffsetX = mode.OffsetX, OffsetY = mode.OffsetY;
-  if (!ModeSupported(ScreenWidth, ScreenHeight, ColorDepth))
+  const ScreenMode& mode = ScreenModes[Screen.ScreenScale];
+  Screen.ScreenWidth = mode.Width, Screen.ScreenHeight = mode.Height;
+  Screen.OffsetX = mode.OffsetX, Screen.OffsetY = mode.OffsetY;
+  if (!ModeSupported(Screen.ScreenWidth, Screen.ScreenHeight, Screen.ColorDepth))
     return EndWithConsoleLine("Resolution not supported by your graphic adapter!", 0);
-  if (!HostOpenScreen(ScreenWidth, ScreenHeight, ColorDepth))
+  if (!HostOpenScreen(Screen.ScreenWidth, Screen.ScreenHeight, Screen.ColorDepth))
     return EndWithConsoleLine("The graphics mode could not be opened!", OpenFailedExitCode);
-  ScreenOpen = true;
-  PresentPixels = nullptr;
-  HostSetPictureArea(OffsetX, OffsetY, LcdWidth * ScreenScale, LcdHeight * ScreenScale, LcdWidth, LcdHeight);
+  Screen.ScreenOpen = true;
+  Screen.PresentPixels = nullptr;
+  HostSetPictureArea(Screen.OffsetX, Screen.OffsetY, LcdWidth * Screen.ScreenScale, LcdHeight * Screen.ScreenScale, LcdWidth, LcdHeight);
   HostHideMouse();
   ForceFullRedraw();  // a palette error message is then drawn in full
   if (!paletteFileName.empty() && !LoadPalette(paletteFileName)) return false;
-  if (ColorDepth <= 8) {
+  if (Screen.ColorDepth <= 8) {
     for (uint8_t index : IndexedPaletteEntries) {
-      const uint32_t color = DisplayColors32[index];
+      const uint32_t color = Screen.DisplayColors32[index];
       HostSetPaletteEntry(index, uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color));
     }
-    HostFillRect(0, 0, ScreenWidth - 1, ScreenHeight - 1, BorderColorIndex);
+    HostFillRect(0, 0, Screen.ScreenWidth - 1, Screen.ScreenHeight - 1, BorderColorIndex);
   }
   PrepareScreenArea();
   return true;
 }
 
-void ForceFullRedraw() { std::memset(ShownBuffer, ShownForceRedraw, sizeof ShownBuffer); }
+void ForceFullRedraw() { std::memset(Screen.ShownBuffer, ShownForceRedraw, sizeof Screen.ShownBuffer); }
 
 void PrepareScreenArea() {
-  std::memset(LcdBuffer, ShadeNotDrawn, sizeof LcdBuffer);
-  std::memset(ShownBuffer, ShadeNotDrawn, sizeof ShownBuffer);
-  if (!ScreenOpen) return;
+  std::memset(Picture.LcdBuffer, ShadeNotDrawn, sizeof Picture.LcdBuffer);
+  std::memset(Screen.ShownBuffer, ShadeNotDrawn, sizeof Screen.ShownBuffer);
+  if (!Screen.ScreenOpen) return;
   HostLockFramebuffer();
   void* framebuffer = HostFramebuffer();
   if (framebuffer && ScaledScreenFits()) {
     WithHostPixels(framebuffer, [](auto* pixels, auto colorOf) {
       const auto undrawn = colorOf(UndrawnColorIndex);
-      const uint32_t width = LcdWidth * ScreenScale;
-      for (uint32_t row = 0; row < LcdHeight * ScreenScale; row++) {
-        auto* p = pixels + size_t(OffsetY + row) * ScreenWidth + OffsetX;
+      const uint32_t width = LcdWidth * Screen.ScreenScale;
+      for (uint32_t row = 0; row < LcdHeight * Screen.ScreenScale; row++) {
+        auto* p = pixels + size_t(Screen.OffsetY + row) * Screen.ScreenWidth + Screen.OffsetX;
         for (uint32_t column = 0; column < width; column++) p[column] = undrawn;
       }
     });
@@ -119,10 +109,4 @@ void PrepareScreenArea() {
   HostUnlockFramebuffer();
 }
 
-void ResetPresentationState() {
-  ScreenScale = 4, RowStep = 1, ColorDepth = 0, FullScreen = 0;
-  ScreenWidth = ScreenHeight = OffsetX = OffsetY = 0;
-  ScreenOpen = false;
-  PresentPixels = nullptr;
-  std::memset(ShownBuffer, 0, sizeof ShownBuffer);
-}
+void ResetPresentationState() { Screen = HostScreenState{}; }

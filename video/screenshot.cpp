@@ -65,7 +65,7 @@ void PutLine(std::vector<uint8_t>& out, uint32_t y) {
 void PutPalette(std::vector<uint8_t>& out) {
   out.push_back(PcxPaletteMark);
   for (uint32_t i = 0; i < PcxPaletteEntries; i++) {
-    const uint32_t color = i < PcxShadeEntries ? DisplayColors32[i] : 0;
+    const uint32_t color = i < PcxShadeEntries ? Screen.DisplayColors32[i] : 0;
     out.push_back(uint8_t(color >> 16));
     out.push_back(uint8_t(color >> 8));
     out.push_back(uint8_t(color));

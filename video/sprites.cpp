@@ -67,13 +67,13 @@ inline SpriteRow SpriteRowOf(const uint8_t* entry, uint8_t top, uint32_t height)
 // Out of line, as the other line routines (video/render.cpp).
 [[gnu::noinline]] void DefaultSpriteLine(uint8_t line) {
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
-  if (!(lcdc & LcdcSpritesOn) || SpritesOff || line >= LcdHeight) return;
+  if (!(lcdc & LcdcSpritesOn) || Picture.SpritesOff || line >= LcdHeight) return;
   const uint32_t height = (lcdc & LcdcTallSprites) ? 16 : 8;
   // Behind-background sprites show only where the line holds the shade of background colour 0.
   const uint8_t backgroundShade0 = Machine.IoRegs[RegBGP] & 3;
   const ShadeTable* palettes[2] = {&ShadesFor(SpriteShades[0], Machine.IoRegs[RegOBP0]),
                                    &ShadesFor(SpriteShades[1], Machine.IoRegs[RegOBP1])};
-  uint8_t* out = LcdBuffer + line;
+  uint8_t* out = Picture.LcdBuffer + line;
   const uint8_t top = uint8_t(line + SpriteYOffset);
   for (uint64_t covering = SpritesOnLine(line, height); covering != 0; covering &= covering - 1) {
     const uint8_t* entry = Machine.Oam + 4 * std::countr_zero(covering);
@@ -101,11 +101,11 @@ inline SpriteRow SpriteRowOf(const uint8_t* entry, uint8_t top, uint32_t height)
 // gives now.
 void DrawLineSpriteColumns(uint8_t line, uint32_t from, uint32_t to, const uint8_t* colors, uint8_t* taken) {
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
-  if (!(lcdc & LcdcSpritesOn) || SpritesOff) return;
+  if (!(lcdc & LcdcSpritesOn) || Picture.SpritesOff) return;
   const uint32_t height = (lcdc & LcdcTallSprites) ? 16 : 8;
   const ShadeTable* palettes[2] = {&ShadesFor(SpriteShades[0], Machine.IoRegs[RegOBP0]),
                                    &ShadesFor(SpriteShades[1], Machine.IoRegs[RegOBP1])};
-  uint8_t* out = LcdBuffer + line;
+  uint8_t* out = Picture.LcdBuffer + line;
   const uint8_t top = uint8_t(line + SpriteYOffset);
   const DotLcdState& lcd = DotLcd;
   for (uint32_t k = 0; k < lcd.SpriteCount; k++) {

@@ -13,6 +13,7 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "frontend/cmdline.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "video/present.h"
@@ -56,15 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
   ParseCommandLine(arguments);
-  FUZZ_CHECK(ScreenScale >= 1 && ScreenScale <= 7, "scale out of range");
-  FUZZ_CHECK(RowStep == 1 || RowStep == 2, "row step out of range");
-  FUZZ_CHECK(FrameSkip >= 1 && FrameSkip <= 10, "frame skip out of range");
-  FUZZ_CHECK(ColorDepth == 0 || ColorDepth == 4 || ColorDepth == 8 || ColorDepth == 16 || ColorDepth == 32,
+  FUZZ_CHECK(Screen.ScreenScale >= 1 && Screen.ScreenScale <= 7, "scale out of range");
+  FUZZ_CHECK(Screen.RowStep == 1 || Screen.RowStep == 2, "row step out of range");
+  FUZZ_CHECK(Frames.FrameSkip >= 1 && Frames.FrameSkip <= 10, "frame skip out of range");
+  FUZZ_CHECK(Screen.ColorDepth == 0 || Screen.ColorDepth == 4 || Screen.ColorDepth == 8 || Screen.ColorDepth == 16 || Screen.ColorDepth == 32,
              "colour depth out of range");
-  FUZZ_CHECK(RomFileName.empty() || ArgumentsHold(arguments, RomFileName), "the ROM name is no argument");
-  FUZZ_CHECK(PaletteFileName.empty() || ArgumentsHold(arguments, PaletteFileName), "the palette name is no argument");
-  for (const InputBinding& binding : ButtonBindings) FUZZ_CHECK(BindingIsWellFormed(binding), "a button binding is malformed");
-  for (const InputBinding& binding : FunctionBindings)
+  FUZZ_CHECK(Cart.RomFileName.empty() || ArgumentsHold(arguments, Cart.RomFileName), "the ROM name is no argument");
+  FUZZ_CHECK(Settings.PaletteFileName.empty() || ArgumentsHold(arguments, Settings.PaletteFileName), "the palette name is no argument");
+  for (const InputBinding& binding : Mapping.ButtonBindings) FUZZ_CHECK(BindingIsWellFormed(binding), "a button binding is malformed");
+  for (const InputBinding& binding : Mapping.FunctionBindings)
     FUZZ_CHECK(BindingIsWellFormed(binding), "a function binding is malformed");
 
   InputBinding record;

@@ -16,6 +16,7 @@
 #include "frontend/cmdline.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/state_file.h"
 #include "tests/support/cartbuilder.h"
 #include "video/message.h"
 #include "video/present.h"
@@ -51,9 +52,6 @@ FuzzRun::FuzzRun() {
   PreviousDirectory = std::filesystem::current_path().string();
   std::filesystem::current_path(WorkDirectory);
   ResetEmulatorForTest();
-  RomImage.clear();
-  RomFileName.clear();
-  RomCrc32 = 0;
   Cart = CartridgeInfo{};
   ResetSettingsForTest();
   std::error_code ignored;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "video/palette.h"
@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input{data, size};
   WriteFuzzFile("colors.pal", input.Rest());
   const bool loaded = LoadPalette("colors.pal");
-  FUZZ_CHECK(loaded == (QuitRequest == QuitNone), "a palette load disagreed with its own stop");
+  FUZZ_CHECK(loaded == (Emulation.QuitRequest == QuitNone), "a palette load disagreed with its own stop");
   FUZZ_CHECK(loaded != Headless.Exited, "a refused palette did not end the program");
   if (loaded)
-    for (uint32_t color : DisplayColors32) FUZZ_CHECK((color >> 24) == 0xFF, "a loaded colour is not opaque");
+    for (uint32_t color : Screen.DisplayColors32) FUZZ_CHECK((color >> 24) == 0xFF, "a loaded colour is not opaque");
   return 0;
 }

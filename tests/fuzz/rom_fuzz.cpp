@@ -21,7 +21,7 @@
 #include "cart/rom.h"
 #include "core/interrupts.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/cartbuilder.h"
 

@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const GroupFacts* group = nullptr;
   if (groupChoice % 4 != 0) {
     group = &Groups[groupChoice % 4 - 1];
-    RomCrc32 = group->Crcs[(groupChoice >> 2) & 1];
+    Cart.RomCrc32 = group->Crcs[(groupChoice >> 2) & 1];
   }
   HostCreateDirectory(BatteryDirectory());
   static const std::vector<uint8_t> pattern = [] {

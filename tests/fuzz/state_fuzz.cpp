@@ -21,6 +21,7 @@
 #include "cart/rom.h"
 #include "core/machine.h"
 #include "core/savestate.h"
+#include "frontend/state_file.h"
 #include "tests/fuzz/fuzz_carts.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/cartbuilder.h"

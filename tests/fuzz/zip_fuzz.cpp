@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cart/rom.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -37,19 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile("game.zip", input.Rest());
   const bool zipped = IsZipArchive("game.zip");
   const bool loaded = LoadRom("game.zip");
-  FUZZ_CHECK(loaded == (QuitRequest == QuitNone), "a ROM load disagreed with its own stop");
+  FUZZ_CHECK(loaded == (Emulation.QuitRequest == QuitNone), "a ROM load disagreed with its own stop");
   FUZZ_CHECK(loaded != Headless.Exited, "a refused ROM did not end the program");
   if (!loaded) {
-    FUZZ_CHECK(IsLoadMessage(LastStopMessage), "an unknown refusal: " + LastStopMessage);
+    FUZZ_CHECK(IsLoadMessage(Emulation.LastStopMessage), "an unknown refusal: " + Emulation.LastStopMessage);
     return 0;
   }
-  FUZZ_CHECK(RomImage.size() >= RomMinimumSize && RomImage.size() <= RomMaximumSize, "a loaded image out of size");
-  FUZZ_CHECK(RomCrc32 == ComputeCrc32(RomImage.data(), RomImage.size()), "RomCrc32 is not the image's");
+  FUZZ_CHECK(Cart.RomImage.size() >= RomMinimumSize && Cart.RomImage.size() <= RomMaximumSize, "a loaded image out of size");
+  FUZZ_CHECK(Cart.RomCrc32 == ComputeCrc32(Cart.RomImage.data(), Cart.RomImage.size()), "RomCrc32 is not the image's");
   if (!zipped) return 0;
   std::vector<HostZipEntry> entries;
   FUZZ_CHECK(HostListZip("game.zip", entries), "a loaded archive cannot be listed");
   bool declared = false;
-  for (const HostZipEntry& entry : entries) declared |= entry.Size == RomImage.size();
+  for (const HostZipEntry& entry : entries) declared |= entry.Size == Cart.RomImage.size();
   FUZZ_CHECK(declared, "the image is not as long as any entry declares");
   return 0;
 }

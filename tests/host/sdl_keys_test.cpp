@@ -12,8 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/stop.h"
-#include "frontend/comforts.h"
+#include "core/quit.h"
+#include "frontend/pause_window.h"
+#include "frontend/speed.h"
 #include "host/host.h"
 
 namespace {
@@ -78,8 +79,9 @@ class SdlKeysTest : public ::testing::Test {
     Push({FocusGained, Key(SDL_SCANCODE_A, false)});
     Deliver();
     HostTakePausePresses();
-    ResetComforts();
-    QuitRequest = QuitNone;
+    Pause = PauseState{};
+    Pace = PaceState{};
+    Emulation.QuitRequest = QuitNone;
   }
 };
 
@@ -158,10 +160,10 @@ TEST_F(SdlKeysTest, APauseByFocusOrKeyLastsUntilItsEnd) {
     const bool waited = sent;
     returned = true;
     later.join();
-    EXPECT_EQ(QuitRequest, QuitNone) << "the pause did not end";
+    EXPECT_EQ(Emulation.QuitRequest, QuitNone) << "the pause did not end";
     EXPECT_EQ(waited, c.Waits);
-    EXPECT_EQ(PausedByHand, 0);
-    EXPECT_EQ(PausedByFocus, 0);
+    EXPECT_EQ(Pause.PausedByHand, 0);
+    EXPECT_EQ(Pause.PausedByFocus, 0);
   }
 }
 

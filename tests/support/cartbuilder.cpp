@@ -13,13 +13,15 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/speed.h"
-#include "core/stop.h"
-#include "host/file_faults.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
-#include "frontend/comforts.h"
+#include "frontend/console.h"
+#include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/pause_window.h"
+#include "frontend/speed.h"
+#include "host/file_faults.h"
 #include "host/headless.h"
 #include "sound/sound.h"
 #include "tools/gbasm/gbasm.h"
@@ -65,67 +67,46 @@ std::vector<uint8_t> TestCart::Build() {
 void FixChecksums(std::vector<uint8_t>& image) { FixCartridgeChecksums(image); }
 
 void ResetEmulatorForTest() {
+  InstallConsoleHooks();
+  SelectMode(Settings.Mode);
   StopSound();
   InitMachineState();
   ResetHeadlessHost();
   ResetHostFileFaults();
   StopBatteryTracking();
-  QuitRequest = QuitNone;
-  LastStopMessage.clear();
+  Emulation = EmulationState{};
   OsdMessage.clear();
   Input = InputLatches{};
-  FrameSkip = 1;
-  SkipCounter = 1;
-  FramesPresented = 0;
-  NoSpeedLimit = 0;
-  ScreenshotRequest = 0;
-  AutoScreenshot = 0;
-  LastScreenshotTime = 0;
-  BackgroundOff = 0;
-  SpritesOff = 0;
+  Frames = FrameEndState{};
+  Picture = PictureState{};
   ResetPresentationState();
   SetDefaultDisplayColors();
-  ResetSpeed();
+  Pace = PaceState{};
 }
 
 void ResetSettingsForTest() {
-  ScreenScale = 4;
-  RowStep = 1;
-  ColorDepth = 0;
-  FullScreen = 0;
-  PaletteFileName.clear();
-  ShowRomInfo = 0;
-  ShowFps = 0;
-  HiscoreMemory = 0;
-  AccurateMode = 0;
-  SelectMachineMode();
-  NoSound = 0;
-  WindowMode = 0;
-  Joystick1Used = 0;
-  Joystick2Used = 0;
-  for (int j = 0; j < 2; j++) {
-    JoyButtons[j] = 0;
-    for (float& axis : JoyAxes[j]) axis = 0;
-  }
+  Screen.ScreenScale = 4;
+  Screen.RowStep = 1;
+  Screen.ColorDepth = 0;
+  Screen.FullScreen = 0;
+  Settings = CommandLineSettings{};
+  SelectMode(Settings.Mode);
+  Mapping = InputMapping{};
   std::string buttons[ButtonSlots], functions[FunctionSlots];
   for (int i = 0; i < ButtonSlots; i++) buttons[i] = DefaultButtonNames[i];
   for (int i = 0; i < FunctionSlots; i++) functions[i] = DefaultFunctionNames[i];
   SetButtonBindings(buttons);
   SetFunctionBindings(functions);
-  TurboMark[0] = TurboMark[1] = 0;
-  OsdExpiry = 0;
-  CloseKeyCheckMark = 0;
-  LastFpsUpdate = 0;
-  FpsClockMark = 0;
-  ResetComforts();
-  CyclesSetBack = 0;
+  Marks = MainLoopMarks{};
+  Pause = PauseState{};
+  Pace = PaceState{};
 }
 
 void InstallCart(const std::vector<uint8_t>& image) {
   ResetEmulatorForTest();
-  RomImage = image;
-  RomFileName = "test.gb";
-  RomCrc32 = ComputeCrc32(RomImage.data(), RomImage.size());
+  Cart.RomImage = image;
+  Cart.RomFileName = "test.gb";
+  Cart.RomCrc32 = ComputeCrc32(Cart.RomImage.data(), Cart.RomImage.size());
   DecodeCartridgeHeader();
   SelectMbcRoutines();
   ResetMachine();

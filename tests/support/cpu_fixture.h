@@ -10,7 +10,7 @@
 
 #include "core/bus.h"
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 

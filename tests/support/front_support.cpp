@@ -12,8 +12,6 @@
 
 void ResetFrontEndForTest() {
   ResetEmulatorForTest();
-  RomFileName.clear();
-  RomImage.clear();
   Cart = CartridgeInfo{};
   ResetSettingsForTest();
 }

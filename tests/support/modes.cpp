@@ -4,6 +4,9 @@
 
 #include "core/lcd.h"
 #include "core/mode.h"
+#include "frontend/cmdline.h"
+#include "frontend/console.h"
+#include "frontend/frame_end.h"
 #include "tests/support/cartbuilder.h"
 #include "tools/gbasm/gbasm.h"
 
@@ -12,8 +15,8 @@ constexpr size_t HeaderStart = 0x0100;  // the test header covers 0x0100-0x014F
 const char* ModeName(TestMode mode) { return mode == Published ? "published" : "default"; }
 
 void UseMode(TestMode mode) {
-  AccurateMode = mode;
-  SelectMachineMode();
+  Settings.Mode = MachineMode(mode);
+  SelectMode(Settings.Mode);
 }
 
 std::vector<uint8_t> AssembleCart(const std::string& source) {
@@ -34,5 +37,5 @@ std::vector<uint8_t> AssembleCart(const std::string& source) {
 void StartModeProgram(const std::string& source, TestMode mode) {
   InstallCart(AssembleCart(source));
   UseMode(mode);
-  NoSpeedLimit = 1;
+  Frames.NoSpeedLimit = 1;
 }

@@ -10,7 +10,7 @@ enum TestMode : uint8_t { Default = 0, Published = 1 };
 constexpr TestMode BothModes[2] = {Default, Published};
 const char* ModeName(TestMode mode);
 
-// Sets AccurateMode and runs SelectMachineMode, as the command line does.
+// Sets the mode setting (ChosenMode) and selects it, as the command line and the start-up do.
 void UseMode(TestMode mode);
 
 // A 32 KB cartridge without controller whose code at 0x0150 (the test header's jump target) is

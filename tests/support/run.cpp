@@ -7,28 +7,28 @@
 #include "core/interrupts.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "tests/support/cartbuilder.h"
 
 // The published mode's components are brought to the clock at the end, so that a test may
 // look at their fields.
 void RunSteps(uint32_t count) {
-  for (uint32_t i = 0; i < count && QuitRequest == QuitNone; i++) CpuStep();
-  Processor.CatchUp();
+  for (uint32_t i = 0; i < count && Emulation.QuitRequest == QuitNone; i++) CpuStep();
+  Mode.CatchUp();
 }
 
 void RunTurns(uint32_t count) {
-  for (uint32_t i = 0; i < count && QuitRequest == QuitNone; i++) {
+  for (uint32_t i = 0; i < count && Emulation.QuitRequest == QuitNone; i++) {
     CpuStep();
-    Processor.Serial();
+    Mode.Serial();
     ComposeJoypad();
     DispatchInterrupt();
   }
-  Processor.CatchUp();
+  Mode.CatchUp();
 }
 
 bool RunUntilPc(uint16_t address, uint32_t maxTurns) {
-  for (uint32_t i = 0; i < maxTurns && QuitRequest == QuitNone; i++) {
+  for (uint32_t i = 0; i < maxTurns && Emulation.QuitRequest == QuitNone; i++) {
     if (Machine.PC == address) return true;
     RunTurns(1);
   }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/machine.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/mainloop.h"
 #include "host/headless.h"
@@ -72,8 +72,8 @@ void FollowEmulatedTime() {
 void OnFrameStart() {
   FollowEmulatedTime();
   ApplyDueEvents();
-  if (Options.Frames != 0 && Headless.FramesStarted >= Options.Frames && QuitRequest == QuitNone)
-    QuitRequest = QuitExit;
+  if (Options.Frames != 0 && Headless.FramesStarted >= Options.Frames && Emulation.QuitRequest == QuitNone)
+    Emulation.QuitRequest = QuitExit;
 }
 
 bool Fail(const std::string& message) {
@@ -230,7 +230,7 @@ bool WritePng(const std::string& path) {
   for (uint32_t y = 0; y < LcdHeight; y++) {
     for (uint32_t x = 0; x < LcdWidth; x++) {
       uint8_t shade = LcdPixel(x, y);
-      uint32_t color = shade < 4 ? DisplayColors32[shade] : 0;
+      uint32_t color = shade < 4 ? Screen.DisplayColors32[shade] : 0;
       row[x * 3] = uint8_t(color >> 16), row[x * 3 + 1] = uint8_t(color >> 8), row[x * 3 + 2] = uint8_t(color);
     }
     png_write_row(png, row.data());
@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   for (const std::string& line : Headless.ConsoleLines) std::printf("%s\n", line.c_str());
-  if (!LastStopMessage.empty()) std::fprintf(stderr, "%s\n", LastStopMessage.c_str());
+  if (!Emulation.LastStopMessage.empty()) std::fprintf(stderr, "%s\n", Emulation.LastStopMessage.c_str());
   WriteOutputs();
   CloseWav();
 

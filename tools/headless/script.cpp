@@ -67,9 +67,9 @@ bool ParseScriptLines(const std::string& text, std::vector<ScriptEvent>& events,
 // The names are parsed as the command line parses them, which marks a named joystick as
 // used; a script must not change what the program reads, so the marks are put back.
 bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error) {
-  const uint8_t joystick1Used = Joystick1Used, joystick2Used = Joystick2Used;
+  const uint8_t joystick1Used = Mapping.Joystick1Used, joystick2Used = Mapping.Joystick2Used;
   const bool parsed = ParseScriptLines(text, events, error);
-  Joystick1Used = joystick1Used, Joystick2Used = joystick2Used;
+  Mapping.Joystick1Used = joystick1Used, Mapping.Joystick2Used = joystick2Used;
   return parsed;
 }
 

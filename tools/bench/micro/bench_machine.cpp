@@ -4,6 +4,8 @@
 #include "cart/rom.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "frontend/console.h"
+#include "frontend/frame_end.h"
 #include "host/headless.h"
 #include "video/present.h"
 #include "video/render.h"
@@ -13,8 +15,9 @@
 bool LoadBenchCartridge(const std::string& path) {
   ResetHeadlessHost();
   ResetPresentationState();
+  InstallConsoleHooks();
   InitMachineState();
-  NoSpeedLimit = 1;
+  Frames.NoSpeedLimit = 1;
   if (!LoadRom(path)) return false;
   DecodeCartridgeHeader();
   if (!CheckCartridgeSupported()) return false;

@@ -22,7 +22,7 @@ void MakePictures() {
 void PresentFrameNoChange(benchmark::State& state) {
   OpenDefaultScreen();
   MakePictures();
-  std::memcpy(LcdBuffer, Pictures[0], sizeof LcdBuffer);
+  std::memcpy(Picture.LcdBuffer, Pictures[0], sizeof Picture.LcdBuffer);
   PresentFrame();
   for (auto _ : state) PresentFrame();
 }
@@ -36,7 +36,7 @@ void PresentFrameFullChange(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     which ^= 1;
-    std::memcpy(LcdBuffer, Pictures[which], sizeof LcdBuffer);
+    std::memcpy(Picture.LcdBuffer, Pictures[which], sizeof Picture.LcdBuffer);
     state.ResumeTiming();
     PresentFrame();
   }

@@ -14,9 +14,9 @@ extern bool HaltBatching;
 
 // How many waiting-HALT steps in a row, from the state after a HALT step, would each change
 // nothing that the program or the main loop can see, as many as fit into maxCycles; and all of
-// them at once. By the rules of the mode in use (Processor.QuietHaltSteps, RunQuietHaltSteps).
-inline uint32_t QuietHaltSteps(uint64_t maxCycles) { return Processor.QuietHaltSteps(maxCycles); }
-inline void RunQuietHaltSteps(uint32_t steps) { Processor.RunQuietHaltSteps(steps); }
+// them at once. By the rules of the mode in use (Mode.QuietHaltSteps, RunQuietHaltSteps).
+inline uint32_t QuietHaltSteps(uint64_t maxCycles) { return Mode.QuietHaltSteps(maxCycles); }
+inline void RunQuietHaltSteps(uint32_t steps) { Mode.RunQuietHaltSteps(steps); }
 
 // By default: steps that each change nothing but TotalCycles, the timer counters (TIMA without
 // an overflow), DIV, FrameCycles and LineCycles within the current line and mode, with no serial

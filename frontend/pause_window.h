@@ -8,9 +8,12 @@ constexpr uint8_t ScreenSwitchScanCode = 87;  // F11: switches window and full s
 constexpr uint32_t PauseWaitMs = 50;          // longest wait for the host's news while paused
 extern const char* const PausedNotice;        // drawn in the middle of the picture while paused
 
-extern uint8_t PausedByHand;   // 0 or 1: the Pause key stopped the emulation
-extern uint8_t PausedByFocus;  // 0 or 1: the window lost the keyboard focus
-extern uint8_t WindowFocused;  // 0 or 1: the focus as last seen; 1 at start
+struct PauseState {
+  uint8_t PausedByHand = 0;   // 0 or 1: the Pause key stopped the emulation
+  uint8_t PausedByFocus = 0;  // 0 or 1: the window lost the keyboard focus
+  uint8_t WindowFocused = 1;  // 0 or 1: the focus as last seen; 1 at start
+};
+extern PauseState Pause;
 
 // Tells the host about --window and whether F11 is free to switch the screen; called before
 // the screen opens.
@@ -21,5 +24,3 @@ void FollowComfortKeys();
 // Shows the pause notice and waits, handling the host's news, until the pause ends or the
 // window is closed; then the picture is put back and the speed follows the fast-forward key.
 void RunPause();
-// Puts the state back to its start values (tests).
-void ResetComforts();

@@ -1,5 +1,7 @@
 // The end of each frame: screenshots, blanking of a switched-off LCD, the speed limiter and
 // the presentation of the frame, one frame in FrameSkip.
+#include "frontend/frame_end.h"
+
 #include <cstdio>
 #include <string>
 
@@ -7,34 +9,28 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
-#include "core/speed.h"
+#include "frontend/speed.h"
 #include "host/host.h"
 #include "video/message.h"
 #include "video/present.h"
 #include "video/render.h"
 #include "video/screenshot.h"
 
-uint8_t FrameSkip = 1;
-uint8_t SkipCounter = 1;
-uint32_t FramesPresented = 0;
-uint8_t NoSpeedLimit = 0;
-uint8_t ScreenshotRequest = 0;
-uint8_t AutoScreenshot = 0;
-double LastScreenshotTime = 0;
+FrameEndState Frames;
 
 namespace {
 
 // A request made within a second of the last screenshot stays pending until the second is over.
 void TakeScreenshotIfDue() {
-  const double sinceLast = HostClockSeconds() - LastScreenshotTime;
-  const bool requested = ScreenshotRequest == 1 && sinceLast > ScreenshotRepeatSeconds;
-  const bool automatic = AutoScreenshot == 1 && sinceLast >= AutoScreenshotSeconds;
+  const double sinceLast = HostClockSeconds() - Frames.LastScreenshotTime;
+  const bool requested = Frames.ScreenshotRequest == 1 && sinceLast > ScreenshotRepeatSeconds;
+  const bool automatic = Frames.AutoScreenshot == 1 && sinceLast >= AutoScreenshotSeconds;
   if (!requested && !automatic) return;
   const HostDateTime now = HostLocalDateTime();
   const bool written =
-      WriteScreenshot(ScreenshotFileName(RomFileName, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
-  ScreenshotRequest = 0;
-  LastScreenshotTime = HostClockSeconds();
+      WriteScreenshot(ScreenshotFileName(Cart.RomFileName, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
+  Frames.ScreenshotRequest = 0;
+  Frames.LastScreenshotTime = HostClockSeconds();
   OsdMessage = written ? "SCREENSHOT DONE!" : "SCREENSHOT FAILED!";  // a file that is not there is not announced
 }
 
@@ -47,7 +43,7 @@ void FastFrameEnd() {
     ShowMessage(OsdMessage, true);
   else
     PresentFrame();
-  FramesPresented++;
+  Frames.FramesPresented++;
 }
 
 // A leading zero below 10; other values as they are.
@@ -59,13 +55,24 @@ std::string TwoDigits(int value) {
 
 }  // namespace
 
+void DrawLine(uint8_t line) {
+  if (Frames.SkipCounter != Frames.FrameSkip) return;
+  RenderBackgroundLine(line);
+  RenderWindowLine(line);
+  RenderSpriteLine(line);
+}
+
+void DrawColumns(uint8_t line, uint32_t from, uint32_t to) {
+  if (Frames.SkipCounter == Frames.FrameSkip) DrawLineColumns(line, from, to);
+}
+
 // Screenshots, the blanking and the limiter act only on the frames that are presented. Out of
 // line, so as not to crowd the code run after every instruction.
 [[gnu::noinline]] void EndFrame() {
-  if (SkipCounter == FrameSkip) {
+  if (Frames.SkipCounter == Frames.FrameSkip) {
     TakeScreenshotIfDue();
     if (!(Machine.IoRegs[RegLCDC] & LcdcDisplayOn)) ClearLcdBuffer();
-    if (Speed == SpeedFast) [[unlikely]] {
+    if (Pace.Speed == SpeedFast) [[unlikely]] {
       FastFrameEnd();
     } else {
       LimitSpeed();
@@ -73,17 +80,17 @@ std::string TwoDigits(int value) {
         ShowMessage(OsdMessage, true);  // the main loop expires the message, not the frame
       else
         PresentFrame();
-      FramesPresented++;
+      Frames.FramesPresented++;
     }
-    SkipCounter = 0;
+    Frames.SkipCounter = 0;
   }
-  SkipCounter++;
+  Frames.SkipCounter++;
 }
 
 // The absolute emulated time is compared with the absolute host time, so a late frame is
 // made up for by not sleeping afterwards. A clock that goes back restarts the count.
 void LimitSpeed() {
-  if (NoSpeedLimit) return;
+  if (Frames.NoSpeedLimit) return;
   MachineState& m = Machine;
   while (HostClockSeconds() - m.PaceReference < double(m.TotalCycles) / CyclesPerSecond) {
     HostSleepMs(PaceSleepMs);
@@ -91,7 +98,7 @@ void LimitSpeed() {
     if (now < m.PaceReference) {
       const uint64_t before = m.TotalCycles;
       m.TotalCycles = 0;
-      Processor.ClockSetBack(before);
+      Mode.ClockSetBack(before);
       m.PaceReference = now - double(m.TotalCycles) / CyclesPerSecond;
     }
   }

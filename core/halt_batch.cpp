@@ -1,4 +1,4 @@
-#include "core/halt_wait.h"
+#include "core/halt_batch.h"
 
 #include <algorithm>
 #include <cstdint>

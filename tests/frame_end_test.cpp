@@ -5,6 +5,7 @@
 
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "frontend/frame_end.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tests/support/cartbuilder.h"
@@ -21,7 +22,7 @@ class PacingTest : public ::testing::Test {
 TEST_F(PacingTest, LimiterSleepsUntilTheEmulatedTimeIsReached) {
   ASSERT_EQ(Machine.PaceReference, Headless.ClockSeconds);
   AdvanceSteps(4, VBlankStartCycle / 4);  // the first frame ends here
-  ASSERT_EQ(FramesPresented, 1u);
+  ASSERT_EQ(Frames.FramesPresented, 1u);
   double emulated = double(VBlankStartCycle) / CyclesPerSecond;  // 15.66 ms
   EXPECT_EQ(Headless.SleepCalls, 16u);
   EXPECT_EQ(Headless.SleptMs, 16u);
@@ -42,9 +43,9 @@ TEST_F(PacingTest, LateFramesAreMadeUpForByNotSleeping) {
 }
 
 TEST_F(PacingTest, NoSpeedLimitNeverSleeps) {
-  NoSpeedLimit = 1;
+  Frames.NoSpeedLimit = 1;
   AdvanceSteps(4, 10 * CyclesPerFrame / 4);
-  EXPECT_EQ(FramesPresented, 10u);
+  EXPECT_EQ(Frames.FramesPresented, 10u);
   EXPECT_EQ(Headless.SleepCalls, 0u);
 }
 
@@ -80,15 +81,15 @@ class ScreenshotTriggerTest : public PacingTest {
  protected:
   void SetUp() override {
     PacingTest::SetUp();
-    NoSpeedLimit = 1;
+    Frames.NoSpeedLimit = 1;
   }
   // Ends one presented frame at the given host time; true when a screenshot was taken.
   bool FrameAt(double clock) {
     Headless.ClockSeconds = clock;
-    double last = LastScreenshotTime;
+    double last = Frames.LastScreenshotTime;
     OsdMessage.clear();
     EndFrame();
-    bool taken = LastScreenshotTime != last;
+    bool taken = Frames.LastScreenshotTime != last;
     EXPECT_EQ(taken, OsdMessage == "SCREENSHOT DONE!");
     // The file is named after the ROM and the host's local date and time (2008-03-07 09:05:02).
     const std::string file = "test_2008-03-07_090502.pcx";
@@ -100,25 +101,25 @@ class ScreenshotTriggerTest : public PacingTest {
 };
 
 TEST_F(ScreenshotTriggerTest, SecondRequestWithinASecondWaitsForTheSecondToPass) {
-  ScreenshotRequest = 1;
+  Frames.ScreenshotRequest = 1;
   EXPECT_TRUE(FrameAt(1000.0));
-  EXPECT_EQ(LastScreenshotTime, 1000.0);
-  EXPECT_EQ(ScreenshotRequest, 0);
-  ScreenshotRequest = 1;
+  EXPECT_EQ(Frames.LastScreenshotTime, 1000.0);
+  EXPECT_EQ(Frames.ScreenshotRequest, 0);
+  Frames.ScreenshotRequest = 1;
   EXPECT_FALSE(FrameAt(1000.5));
   EXPECT_FALSE(FrameAt(1001.0));  // exactly one second is not enough
-  EXPECT_EQ(ScreenshotRequest, 1);
+  EXPECT_EQ(Frames.ScreenshotRequest, 1);
   EXPECT_TRUE(FrameAt(1001.25));
-  EXPECT_EQ(ScreenshotRequest, 0);
+  EXPECT_EQ(Frames.ScreenshotRequest, 0);
   EXPECT_FALSE(FrameAt(1005.0));
 }
 
 TEST_F(ScreenshotTriggerTest, AutomaticScreenshotsFollowTenSecondsAfterTheLastOfEitherKind) {
-  AutoScreenshot = 1;
-  LastScreenshotTime = 1000.0;  // switched on now
+  Frames.AutoScreenshot = 1;
+  Frames.LastScreenshotTime = 1000.0;  // switched on now
   EXPECT_FALSE(FrameAt(1009.5));
   EXPECT_TRUE(FrameAt(1010.0));
-  ScreenshotRequest = 1;
+  Frames.ScreenshotRequest = 1;
   EXPECT_TRUE(FrameAt(1014.0));
   EXPECT_FALSE(FrameAt(1023.5));
   EXPECT_TRUE(FrameAt(1024.0));
@@ -127,22 +128,22 @@ TEST_F(ScreenshotTriggerTest, AutomaticScreenshotsFollowTenSecondsAfterTheLastOf
 TEST_F(ScreenshotTriggerTest, AScreenshotThatCannotBeWrittenSaysSo) {
   const std::string file = "test_2008-03-07_090502.pcx";
   ASSERT_TRUE(HostCreateDirectory(file));  // a directory where the file should go
-  ScreenshotRequest = 1;
+  Frames.ScreenshotRequest = 1;
   Headless.ClockSeconds = 1000.0;
   EndFrame();
   EXPECT_EQ(OsdMessage, "SCREENSHOT FAILED!");
-  EXPECT_EQ(ScreenshotRequest, 0);  // not tried again on every frame
-  EXPECT_EQ(LastScreenshotTime, 1000.0);
+  EXPECT_EQ(Frames.ScreenshotRequest, 0);  // not tried again on every frame
+  EXPECT_EQ(Frames.LastScreenshotTime, 1000.0);
 }
 
 TEST_F(ScreenshotTriggerTest, SkippedFramesTakeNoScreenshot) {
-  FrameSkip = 2;
-  SkipCounter = 1;
-  ScreenshotRequest = 1;
+  Frames.FrameSkip = 2;
+  Frames.SkipCounter = 1;
+  Frames.ScreenshotRequest = 1;
   EXPECT_FALSE(FrameAt(1000.0));
-  EXPECT_EQ(FramesPresented, 0u);
+  EXPECT_EQ(Frames.FramesPresented, 0u);
   EXPECT_TRUE(FrameAt(1000.0));
-  EXPECT_EQ(FramesPresented, 1u);
+  EXPECT_EQ(Frames.FramesPresented, 1u);
 }
 
 }  // namespace
@@ -150,12 +151,12 @@ TEST_F(ScreenshotTriggerTest, SkippedFramesTakeNoScreenshot) {
 namespace {
 
 TEST_F(PacingTest, PendingMessageOutlivesTheFrameThatShowsIt) {
-  NoSpeedLimit = 1;
+  Frames.NoSpeedLimit = 1;
   OsdMessage = "GAME SAVED";
   EndFrame();
   EndFrame();
   EXPECT_EQ(OsdMessage, "GAME SAVED");  // its expiry belongs to the main loop
-  EXPECT_EQ(FramesPresented, 2u);
+  EXPECT_EQ(Frames.FramesPresented, 2u);
 }
 
 }  // namespace

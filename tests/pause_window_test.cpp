@@ -9,11 +9,12 @@
 
 #include "core/lcd.h"
 #include "core/machine.h"
-#include "core/speed.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
-#include "frontend/comforts.h"
+#include "frontend/frame_end.h"
 #include "frontend/mainloop.h"
+#include "frontend/pause_window.h"
+#include "frontend/speed.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tests/support/cartbuilder.h"
@@ -56,8 +57,8 @@ void OnPauseWait() {
   if (s.Waits == 1) {
     s.CyclesAtFirst = Machine.TotalCycles;
     s.FirstWaitClock = Headless.ClockSeconds;
-    std::memcpy(s.ShownAtFirst, ShownBuffer, sizeof ShownBuffer);
-    std::memcpy(s.LcdAtFirst, LcdBuffer, sizeof LcdBuffer);
+    std::memcpy(s.ShownAtFirst, Screen.ShownBuffer, sizeof Screen.ShownBuffer);
+    std::memcpy(s.LcdAtFirst, Picture.LcdBuffer, sizeof Picture.LcdBuffer);
   }
   if (Machine.TotalCycles != s.CyclesAtFirst) s.CyclesMoved = true;
   if (s.ResumeAfter > 0 && Headless.ClockSeconds - s.FirstWaitClock >= s.ResumeAfter) {
@@ -103,7 +104,7 @@ class ComfortsTest : public ::testing::Test {
 TEST_F(ComfortsTest, PauseHoldsThePictureAndPlayResumesWithoutABurst) {
   ASSERT_TRUE(RunFor(1.0));
   uint8_t before[LcdWidth * LcdHeight];
-  std::memcpy(before, ShownBuffer, sizeof before);
+  std::memcpy(before, Screen.ShownBuffer, sizeof before);
 
   Headless.PausePresses = 1;
   Script.ResumeAfter = 2.0;
@@ -113,8 +114,8 @@ TEST_F(ComfortsTest, PauseHoldsThePictureAndPlayResumesWithoutABurst) {
   EXPECT_FALSE(Script.CyclesMoved) << "no instruction ran while paused";
   EXPECT_GE(Headless.ClockSeconds - pauseClock, 2.0);
   EXPECT_NE(std::memcmp(Script.ShownAtFirst, before, sizeof before), 0) << "the notice was on the screen";
-  EXPECT_EQ(std::memcmp(ShownBuffer, before, sizeof before), 0) << "the picture is back as it was";
-  EXPECT_EQ(Speed, SpeedReal);
+  EXPECT_EQ(std::memcmp(Screen.ShownBuffer, before, sizeof before), 0) << "the picture is back as it was";
+  EXPECT_EQ(Pace.Speed, SpeedReal);
 
   // One second of play after the pause runs one second's worth of cycles: the limiter does
   // not make up for the two seconds paused, nor does it hold the game back.
@@ -134,28 +135,28 @@ TEST_F(ComfortsTest, TheNoticeIsDrawnOverTheShownPictureAndTheFrameInProgressIsK
   // The frame in progress, not shown yet, must survive the pause.
   LcdPixel(5, 5) = 1;
   uint8_t drawing[LcdWidth * LcdHeight];
-  std::memcpy(drawing, LcdBuffer, sizeof drawing);
+  std::memcpy(drawing, Picture.LcdBuffer, sizeof drawing);
 
   Headless.PausePresses = 1;
   Script.Actions = {{3, -1, true, false}};
   PollInput();
   EXPECT_EQ(Script.Waits, 3u);
-  std::memcpy(LcdBuffer, Script.LcdAtFirst, sizeof LcdBuffer);
+  std::memcpy(Picture.LcdBuffer, Script.LcdAtFirst, sizeof Picture.LcdBuffer);
   EXPECT_TRUE(MatchesGolden(LcdImage(), "paused_notice"));
-  EXPECT_EQ(std::memcmp(Script.ShownAtFirst, Script.LcdAtFirst, sizeof LcdBuffer), 0)
+  EXPECT_EQ(std::memcmp(Script.ShownAtFirst, Script.LcdAtFirst, sizeof Picture.LcdBuffer), 0)
       << "what the pause shows is on the screen";
-  std::memcpy(LcdBuffer, drawing, sizeof LcdBuffer);
+  std::memcpy(Picture.LcdBuffer, drawing, sizeof Picture.LcdBuffer);
 }
 
 TEST_F(ComfortsTest, AfterThePauseTheFrameInProgressGoesOn) {
   ASSERT_TRUE(RunFor(0.1));
   LcdPixel(5, 5) = 1;
   uint8_t drawing[LcdWidth * LcdHeight];
-  std::memcpy(drawing, LcdBuffer, sizeof drawing);
+  std::memcpy(drawing, Picture.LcdBuffer, sizeof drawing);
   Headless.PausePresses = 1;
   Script.Actions = {{2, -1, true, false}};
   PollInput();
-  EXPECT_EQ(std::memcmp(LcdBuffer, drawing, sizeof drawing), 0);
+  EXPECT_EQ(std::memcmp(Picture.LcdBuffer, drawing, sizeof drawing), 0);
 }
 
 // Focus and the Pause key: a lost focus pauses, the focus back resumes, except when the user
@@ -182,8 +183,9 @@ TEST_F(ComfortsTest, FocusAndPauseKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    ResetComforts();
-    QuitRequest = QuitNone;
+    Pause = PauseState{};
+    Pace = PaceState{};
+    Emulation.QuitRequest = QuitNone;
     Headless.Focused = true;
     Script = PauseScript();
     Script.Actions = c.Actions;
@@ -194,9 +196,9 @@ TEST_F(ComfortsTest, FocusAndPauseKey) {
     EXPECT_EQ(Script.Waits, c.Waits);
     EXPECT_FALSE(Script.CyclesMoved);
     EXPECT_EQ(Machine.TotalCycles, cycles);
-    EXPECT_EQ(QuitRequest, c.Quit);
-    EXPECT_EQ(PausedByHand, 0);
-    EXPECT_EQ(PausedByFocus, 0);
+    EXPECT_EQ(Emulation.QuitRequest, c.Quit);
+    EXPECT_EQ(Pause.PausedByHand, 0);
+    EXPECT_EQ(Pause.PausedByFocus, 0);
   }
 }
 
@@ -204,28 +206,28 @@ TEST_F(ComfortsTest, AWindowClosedWhilePausedEndsTheProgramThroughTheExitSequenc
   Headless.PausePresses = 1;
   Script.Actions = {{2, -1, false, true}};
   EXPECT_FALSE(RunFor(1.0));
-  EXPECT_EQ(QuitRequest, QuitCloseKey);
+  EXPECT_EQ(Emulation.QuitRequest, QuitCloseKey);
 }
 
 TEST_F(ComfortsTest, FastForwardRunsAtEightTimesWithFramesAtTheDisplayRateAndStopsAtOnce) {
   ASSERT_TRUE(RunFor(0.5));
   Headless.KeysHeld[FastForwardScanCode] = true;
   ASSERT_TRUE(RunThroughPoll());
-  ASSERT_EQ(Speed, SpeedFast);
-  FramesPresented = 0;
-  LastFpsUpdate = Headless.ClockSeconds + 10;  // the FPS line does not zero the count meanwhile
+  ASSERT_EQ(Pace.Speed, SpeedFast);
+  Frames.FramesPresented = 0;
+  Marks.LastFpsUpdate = Headless.ClockSeconds + 10;  // the FPS line does not zero the count meanwhile
   uint64_t start = Machine.TotalCycles;
   ASSERT_TRUE(RunFor(1.0));
   const uint64_t fast = Machine.TotalCycles - start;
   EXPECT_GT(fast, 4 * OneSecond);
   EXPECT_LE(fast, uint64_t(FastForwardFactor * OneSecond) + TwoFrames);
-  EXPECT_LE(FramesPresented, 61u) << "no more frames than the display's 60";
-  EXPECT_GE(FramesPresented, 50u);
+  EXPECT_LE(Frames.FramesPresented, 61u) << "no more frames than the display's 60";
+  EXPECT_GE(Frames.FramesPresented, 50u);
 
   // Released: the next second is one second's worth, neither paid back nor raced through.
   Headless.KeysHeld[FastForwardScanCode] = false;
   ASSERT_TRUE(RunThroughPoll());
-  ASSERT_EQ(Speed, SpeedReal);
+  ASSERT_EQ(Pace.Speed, SpeedReal);
   start = Machine.TotalCycles;
   ASSERT_TRUE(RunFor(1.0));
   const uint64_t real = Machine.TotalCycles - start;
@@ -234,17 +236,17 @@ TEST_F(ComfortsTest, FastForwardRunsAtEightTimesWithFramesAtTheDisplayRateAndSto
 }
 
 TEST_F(ComfortsTest, FastForwardWithoutSpeedLimitNeverSleeps) {
-  NoSpeedLimit = 1;
+  Frames.NoSpeedLimit = 1;
   Headless.KeysHeld[FastForwardScanCode] = true;
   while (Machine.TotalCycles < 20 * CyclesPerFrame) ASSERT_TRUE(RunTurn());
-  EXPECT_EQ(Speed, SpeedFast);
+  EXPECT_EQ(Pace.Speed, SpeedFast);
   EXPECT_EQ(Headless.SleepCalls, 0u);
 }
 
 // A state loaded or a reset during fast-forward moves TotalCycles far from the pace's start:
 // the pace starts afresh instead of sleeping for the difference.
 TEST_F(ComfortsTest, FastPaceStartsAfreshWhenTheCyclesJump) {
-  Speed = SpeedReal;
+  Pace.Speed = SpeedReal;
   SetSpeed(SpeedFast);
   const struct {
     const char* Name;
@@ -253,18 +255,18 @@ TEST_F(ComfortsTest, FastPaceStartsAfreshWhenTheCyclesJump) {
   for (const auto& jump : jumps) {
     SCOPED_TRACE(jump.Name);
     Machine.TotalCycles = jump.Back ? 0 : Machine.TotalCycles + 60 * OneSecond;
-    ASSERT_NE(Machine.TotalCycles, FastStartCycles);
+    ASSERT_NE(Machine.TotalCycles, Pace.FastStartCycles);
     const uint32_t sleeps = Headless.SleepCalls;
     LimitFastSpeed();
     EXPECT_EQ(Headless.SleepCalls, sleeps);
-    EXPECT_EQ(FastStartCycles, Machine.TotalCycles);
-    EXPECT_EQ(FastStartSeconds, Headless.ClockSeconds);
+    EXPECT_EQ(Pace.FastStartCycles, Machine.TotalCycles);
+    EXPECT_EQ(Pace.FastStartSeconds, Headless.ClockSeconds);
   }
 }
 
 TEST_F(ComfortsTest, NoKeyNoFocusChangeLeavesTheSpeedAlone) {
   ASSERT_TRUE(RunFor(0.5));
-  EXPECT_EQ(Speed, SpeedReal);
+  EXPECT_EQ(Pace.Speed, SpeedReal);
   EXPECT_EQ(Headless.EventWaits, 0u);
   EXPECT_EQ(Script.Waits, 0u);
 }

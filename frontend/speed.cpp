@@ -1,31 +1,27 @@
 // Changes of speed and the fast-forward pace.
-#include "core/speed.h"
+#include "frontend/speed.h"
 
-#include "core/lcd.h"
 #include "core/machine.h"
+#include "frontend/frame_end.h"
 #include "host/host.h"
 #include "sound/sound.h"
 
-uint8_t Speed = SpeedReal;
-double FastStartSeconds = 0;
-uint64_t FastStartCycles = 0;
-double FastFrameSeconds = 1.0 / FallbackDisplayRate;
-double LastFastPresent = 0;
+PaceState Pace;
 
 namespace {
 
 void StartFastPace(double now) {
-  FastStartSeconds = now;
-  FastStartCycles = Machine.TotalCycles;
+  Pace.FastStartSeconds = now;
+  Pace.FastStartCycles = Machine.TotalCycles;
 }
 
 }  // namespace
 
-void MuteSoundOffRealSpeed() { SoundSetMuted(Speed != SpeedReal || NoSpeedLimit == 1); }
+void MuteSoundOffRealSpeed() { SoundSetMuted(Pace.Speed != SpeedReal || Frames.NoSpeedLimit == 1); }
 
 void SetSpeed(SpeedMode mode) {
-  if (mode == Speed) return;
-  Speed = mode;
+  if (mode == Pace.Speed) return;
+  Pace.Speed = mode;
   MuteSoundOffRealSpeed();
   const double now = HostClockSeconds();
   switch (mode) {
@@ -35,8 +31,8 @@ void SetSpeed(SpeedMode mode) {
     case SpeedFast: {
       StartFastPace(now);
       const double rate = HostDisplayRate();
-      FastFrameSeconds = 1.0 / (rate > 0 ? rate : FallbackDisplayRate);
-      LastFastPresent = now;  // the frame on the screen was shown just now
+      Pace.FastFrameSeconds = 1.0 / (rate > 0 ? rate : FallbackDisplayRate);
+      Pace.LastFastPresent = now;  // the frame on the screen was shown just now
       break;
     }
     case SpeedPaused:
@@ -49,12 +45,12 @@ void SetSpeed(SpeedMode mode) {
 // cannot keep up take the target far from the host clock; the pace then starts afresh instead
 // of stalling or racing to make up the difference.
 void LimitFastSpeed() {
-  if (NoSpeedLimit) return;
+  if (Frames.NoSpeedLimit) return;
   for (;;) {
     const double now = HostClockSeconds();
-    const double elapsed = now - FastStartSeconds;
-    const double emulated = Machine.TotalCycles >= FastStartCycles
-                                ? double(Machine.TotalCycles - FastStartCycles) / (CyclesPerSecond * FastForwardFactor)
+    const double elapsed = now - Pace.FastStartSeconds;
+    const double emulated = Machine.TotalCycles >= Pace.FastStartCycles
+                                ? double(Machine.TotalCycles - Pace.FastStartCycles) / (CyclesPerSecond * FastForwardFactor)
                                 : -1.0;
     if (emulated < 0 || emulated - elapsed > FastRestartSeconds || elapsed - emulated > FastRestartSeconds) {
       StartFastPace(now);
@@ -67,15 +63,7 @@ void LimitFastSpeed() {
 
 bool FastFrameDue() {
   const double now = HostClockSeconds();
-  if (now >= LastFastPresent && now - LastFastPresent < FastFrameSeconds) return false;
-  LastFastPresent = now;
+  if (now >= Pace.LastFastPresent && now - Pace.LastFastPresent < Pace.FastFrameSeconds) return false;
+  Pace.LastFastPresent = now;
   return true;
-}
-
-void ResetSpeed() {
-  Speed = SpeedReal;
-  FastStartSeconds = 0;
-  FastStartCycles = 0;
-  FastFrameSeconds = 1.0 / FallbackDisplayRate;
-  LastFastPresent = 0;
 }

@@ -1,31 +1,29 @@
 // Pause and fast-forward, fed by the keys and focus the host reports; the window settings.
-#include "frontend/comforts.h"
+#include "frontend/pause_window.h"
 
 #include <cstring>
 
 #include "cart/battery.h"
-#include "core/speed.h"
-#include "core/stop.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/speed.h"
 #include "host/host.h"
 #include "video/message.h"
 #include "video/present.h"
 #include "video/render.h"
 
 const char* const PausedNotice = "PAUSED";
-uint8_t PausedByHand = 0;
-uint8_t PausedByFocus = 0;
-uint8_t WindowFocused = 1;
+PauseState Pause;
 
 namespace {
 
 bool KeyBound(uint8_t scanCode) {
   auto uses = [&](const InputBinding& binding) { return binding.Kind == InputKeyboard && binding.KeyCode == scanCode; };
-  for (const InputBinding& binding : ButtonBindings)
+  for (const InputBinding& binding : Mapping.ButtonBindings)
     if (uses(binding)) return true;
-  for (const InputBinding& binding : FunctionBindings)
+  for (const InputBinding& binding : Mapping.FunctionBindings)
     if (uses(binding)) return true;
   return false;
 }
@@ -34,15 +32,15 @@ bool KeyBound(uint8_t scanCode) {
 // ends that pause, which leaves a pause by hand in place. A focus lost and found again
 // between two looks goes unnoticed.
 void FollowPauseKeyAndFocus() {
-  if (HostTakePausePresses() % 2 == 1) PausedByHand ^= 1;
+  if (HostTakePausePresses() % 2 == 1) Pause.PausedByHand ^= 1;
   const uint8_t focused = HostWindowFocused() ? 1 : 0;
-  if (focused != WindowFocused) {
-    WindowFocused = focused;
-    PausedByFocus = focused ? 0 : 1;
+  if (focused != Pause.WindowFocused) {
+    Pause.WindowFocused = focused;
+    Pause.PausedByFocus = focused ? 0 : 1;
   }
 }
 
-bool Paused() { return PausedByHand || PausedByFocus; }
+bool Paused() { return Pause.PausedByHand || Pause.PausedByFocus; }
 
 // While paused the main loop's close-key check does not run: the typed keys are taken here
 // instead, and Alt+F4 asks to quit, as do a closed window and SIGINT/SIGTERM; the other keys are
@@ -59,7 +57,7 @@ void FollowFastForwardKey() { SetSpeed(HostKeyHeld(FastForwardScanCode) ? SpeedF
 }  // namespace
 
 void PrepareDesktopComforts() {
-  HostUseWindow(WindowMode == 1);
+  HostUseWindow(Settings.WindowMode == 1);
   HostEnableScreenSwitchKey(!KeyBound(ScreenSwitchScanCode));
 }
 
@@ -78,29 +76,23 @@ void RunPause() {
   SetSpeed(SpeedPaused);
   WriteUnsavedBatteryRam();  // a pause often ends in a closed laptop or a killed program
   static uint8_t drawing[LcdWidth * LcdHeight], shown[LcdWidth * LcdHeight];
-  std::memcpy(drawing, LcdBuffer, sizeof LcdBuffer);
+  std::memcpy(drawing, Picture.LcdBuffer, sizeof Picture.LcdBuffer);
   for (uint32_t i = 0; i < LcdWidth * LcdHeight; i++)
-    shown[i] = ShownBuffer[i] == ShownForceRedraw ? LcdBuffer[i] : ShownBuffer[i];
-  std::memcpy(LcdBuffer, shown, sizeof LcdBuffer);
+    shown[i] = Screen.ShownBuffer[i] == ShownForceRedraw ? Picture.LcdBuffer[i] : Screen.ShownBuffer[i];
+  std::memcpy(Picture.LcdBuffer, shown, sizeof Picture.LcdBuffer);
   DrawCentredNotice(PausedNotice);
   PresentFrame();
   while (Paused()) {
     HostWaitEvents(PauseWaitMs);
     if (CloseAskedWhilePaused()) {
-      QuitRequest = QuitCloseKey;
+      Emulation.QuitRequest = QuitCloseKey;
       break;
     }
     FollowPauseKeyAndFocus();
   }
-  std::memcpy(LcdBuffer, shown, sizeof LcdBuffer);
+  std::memcpy(Picture.LcdBuffer, shown, sizeof Picture.LcdBuffer);
   PresentFrame();
-  std::memcpy(LcdBuffer, drawing, sizeof LcdBuffer);
-  PausedByHand = PausedByFocus = 0;
+  std::memcpy(Picture.LcdBuffer, drawing, sizeof Picture.LcdBuffer);
+  Pause.PausedByHand = Pause.PausedByFocus = 0;
   FollowFastForwardKey();
-}
-
-void ResetComforts() {
-  PausedByHand = PausedByFocus = 0;
-  WindowFocused = 1;
-  ResetSpeed();
 }
