@@ -14,11 +14,17 @@ std::string BatteryDirectory();
 // BatteryDirectory + the CRC-32 as eight upper-case hex digits + extension (".ram", ".sav", ".hi").
 std::string PerGameFileName(const std::string& extension);
 bool DirectoryExists(std::string path);
-// Reads the file into cartridge RAM when it fits, then starts the saving while the game runs.
+// Whether start-up reads a battery file and the exit writes it: a battery, and RAM or a clock
+// that runs (cart/rtc.h).
+bool CartKeepsBatteryFile();
+// Reads the file into cartridge RAM when it fits (and a clock's trailer into the clock), then
+// starts the saving while the game runs.
 void LoadBatteryRam();
 void SaveBatteryRam();
 // The cartridge RAM bytes the file holds; 0 when the cartridge has none.
 size_t BatteryRamBytes();
+// Whether the file holds anything: RAM bytes, or a clock's trailer.
+bool BatteryFileHasContent();
 // Writes the file (making the directory first when missing); false when it was not written.
 bool WriteBatteryRamFile();
 
@@ -31,10 +37,11 @@ constexpr uint64_t BatteryQuietCycles = 2 * uint64_t(CyclesPerSecond);
 constexpr uint64_t BatteryLongestCycles = 30 * uint64_t(CyclesPerSecond);
 
 struct BatteryTrackingState {
-  uint8_t CartRamStored;         // 0 or 1: set by every store into cartridge RAM, cleared by the check
+  uint8_t CartRamStored;         // 0 or 1: set by every store into cartridge RAM (or clock register), cleared by the check
   uint8_t Tracking;              // 0 or 1: 1 once LoadBatteryRam ran for a cartridge with battery RAM
   uint8_t Unsaved;               // 0 or 1: RAM stored into since the file was last written or read
   uint8_t WriteFailed;           // 0 or 1: the last write failed; its notice has been shown
+  uint8_t RtcWritten;            // 0 or 1: the game wrote a clock register since the file was last written
   uint64_t QuietFor;             // cycles since the last check that found a store
   uint64_t UnsavedFor;           // cycles since Unsaved became 1, or since the failed write
   uint64_t CheckMark;            // TotalCycles at the last check

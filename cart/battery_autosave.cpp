@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cart/battery.h"
+#include "cart/rtc.h"
 #include "core/machine.h"
 #include "video/message.h"
 
@@ -10,11 +11,11 @@ BatteryTrackingState Battery;
 
 void StartBatteryTracking() {
   size_t size = BatteryRamBytes();
-  if (size == 0) return StopBatteryTracking();
+  if (!BatteryFileHasContent()) return StopBatteryTracking();
   const uint8_t* ram = Machine.CartRam + CartRamFileStart;
   Battery.OnDisk.assign(ram, ram + size);
   Battery.Tracking = 1;
-  Battery.CartRamStored = 0, Battery.Unsaved = 0, Battery.WriteFailed = 0;
+  Battery.CartRamStored = 0, Battery.Unsaved = 0, Battery.WriteFailed = 0, Battery.RtcWritten = 0;
   Battery.QuietFor = 0, Battery.UnsavedFor = 0;
   Battery.CheckMark = Machine.TotalCycles;
 }
@@ -28,16 +29,19 @@ void StopBatteryTracking() {
 
 namespace {
 
-// Writes the RAM when it differs from the file; the failure notice once per run of failures.
+// Writes the RAM when it differs from the file, or the clock when the game set it; the failure
+// notice once per run of failures. A clock left to run needs no write: the file's time stamp
+// carries it on.
 void WriteIfChanged() {
   const uint8_t* ram = Machine.CartRam + CartRamFileStart;
-  if (Battery.OnDisk.size() == BatteryRamBytes() && std::equal(Battery.OnDisk.begin(), Battery.OnDisk.end(), ram)) {
+  if (!Battery.RtcWritten && Battery.OnDisk.size() == BatteryRamBytes() &&
+      std::equal(Battery.OnDisk.begin(), Battery.OnDisk.end(), ram)) {
     Battery.Unsaved = 0, Battery.WriteFailed = 0;  // stores that put back what the file holds
     return;
   }
   if (WriteBatteryRamFile()) {
     Battery.OnDisk.assign(ram, ram + BatteryRamBytes());
-    Battery.Unsaved = 0, Battery.WriteFailed = 0;
+    Battery.Unsaved = 0, Battery.WriteFailed = 0, Battery.RtcWritten = 0;
     return;
   }
   Battery.UnsavedFor = 0;

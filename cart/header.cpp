@@ -2,6 +2,7 @@
 // cartridges that cannot run.
 #include "cart/info.h"
 #include "cart/rom.h"
+#include "core/mode.h"
 #include "core/quit.h"
 
 namespace {
@@ -46,7 +47,23 @@ constexpr CartTypeRow CartTypes[] = {
 };
 static_assert(sizeof CartTypes / sizeof CartTypes[0] == 26);
 
+// With --accurate these types run, each with its own controller, and the rows here take the
+// place of the rows above. HuC1 cartridges have a battery.
+constexpr CartTypeRow PublishedCartTypes[] = {
+    // code  name                          kind            batt rumble rtc
+    {0x08, "ROM+RAM",                   MbcRomRam,      0, 0, 0},
+    {0x09, "ROM+RAM+BATT",              MbcRomRam,      1, 0, 0},
+    {0x0B, "ROM+MMM01",                 MbcMmm01,       0, 0, 0},
+    {0x0C, "ROM+MMM01+SRAM",            MbcMmm01,       0, 0, 0},
+    {0x0D, "ROM+MMM01+SRAM+BATT",       MbcMmm01,       1, 0, 0},
+    {0xFF, "Hudson HuC-1+RAM+BATT",     MbcHuc1,        1, 0, 0},
+};
+
 constexpr CartTypeRow UnknownCartType = {0x00, "Unknown cartridge type", MbcUnsupported, 0, 0, 0};
+
+constexpr uint32_t MulticartRomSize = 0x100000;  // every known MBC1 multi-game board: 1 MB, 16 banks a game
+constexpr uint32_t MulticartSecondGame = 0x40000;  // bank 0x10, where the second game's header lies
+constexpr uint32_t Mmm01MenuSize = 0x8000;       // MMM01 starts with the last 32 KB mapped, header included
 
 struct SizeCode {
   uint8_t Code;
@@ -68,6 +85,34 @@ const CartTypeRow& FindCartType(uint8_t code) {
   return UnknownCartType;
 }
 
+const CartTypeRow& FindPublishedCartType(uint8_t code) {
+  for (const CartTypeRow& row : PublishedCartTypes)
+    if (row.Code == code) return row;
+  return FindCartType(code);
+}
+
+bool LogoAt(uint32_t header) {
+  for (uint32_t i = 0; i < sizeof CartridgeLogo; i++)
+    if (RomByte(header + HeaderLogo + i) != CartridgeLogo[i]) return false;
+  return true;
+}
+
+bool IsMmm01Type(uint8_t code) { return code >= 0x0B && code <= 0x0D; }
+
+// An MMM01 cartridge's header lies in its last 32 KB, which the controller maps first; bank 0
+// holds the first game's. 0 when the ROM does not carry one there.
+uint32_t PublishedHeaderStart() {
+  if (Cart.RomImage.size() <= Mmm01MenuSize) return 0;
+  const uint32_t menu = uint32_t(Cart.RomImage.size()) - Mmm01MenuSize;
+  return LogoAt(menu) && IsMmm01Type(RomByte(menu + HeaderCartType)) ? menu : 0;
+}
+
+// An MBC1 multi-game board cannot be told by its header: each game carries its own, so a
+// second logo at bank 0x10 gives it away.
+bool IsMbc1Multicart() {
+  return Cart.MbcKind == Mbc1 && Cart.HeaderRomSize == MulticartRomSize && LogoAt(MulticartSecondGame);
+}
+
 // 0 for a code not in the table.
 template <size_t N>
 uint32_t DecodeSize(const SizeCode (&table)[N], uint8_t code) {
@@ -78,20 +123,44 @@ uint32_t DecodeSize(const SizeCode (&table)[N], uint8_t code) {
 
 }  // namespace
 
-void DecodeCartridgeHeader() {
-  const CartTypeRow& type = FindCartType(RomByte(HeaderCartType));
+namespace {
+
+// The type row's fields and the sizes, from the header at offset header of the ROM.
+void DecodeTypeAndSizes(uint32_t header, const CartTypeRow& type) {
   Cart.MbcKind = type.Kind;
   Cart.HasBattery = type.Battery;
   Cart.HasRumble = type.Rumble;
   Cart.HasRtc = type.Rtc;
   Cart.CartTypeName = type.Name;
-  Cart.HeaderRomSize = DecodeSize(RomSizes, RomByte(HeaderRomSizeCode));
-  Cart.CartRamSize = int32_t(DecodeSize(RamSizes, RomByte(HeaderRamSizeCode)));
+  Cart.HeaderRomSize = DecodeSize(RomSizes, RomByte(header + HeaderRomSizeCode));
+  Cart.CartRamSize = int32_t(DecodeSize(RamSizes, RomByte(header + HeaderRamSizeCode)));
   if (Cart.MbcKind == Mbc2) Cart.CartRamSize = Mbc2RamSize;
+}
 
-  Cart.HeaderTitle = DecodeHeaderTitle();
+}  // namespace
+
+uint32_t DecodeDefaultCartType() {
+  DecodeTypeAndSizes(0, FindCartType(RomByte(HeaderCartType)));
+  Cart.ClockRuns = 0;
+  Cart.Mbc1Multicart = 0;
+  return 0;
+}
+
+uint32_t DecodePublishedCartType() {
+  const uint32_t header = PublishedHeaderStart();
+  const CartTypeRow& type = FindPublishedCartType(RomByte(header + HeaderCartType));
+  DecodeTypeAndSizes(header, type);
+  Cart.ClockRuns = type.Rtc;
+  Cart.Mbc1Multicart = IsMbc1Multicart();
+  if (Cart.Mbc1Multicart) Cart.CartTypeName += " MULTICART";
+  return header;
+}
+
+void DecodeCartridgeHeader() {
+  const uint32_t header = Mode.DecodeCartType();
+  Cart.HeaderTitle = DecodeHeaderTitle(header);
   Cart.GameTitle = DecodeGameTitle(Cart.RomCrc32, Cart.HeaderTitle);
-  Cart.LicenseeName = DecodeLicenseeName();
+  Cart.LicenseeName = DecodeLicenseeName(header);
 }
 
 bool CheckCartridgeSupported() {
@@ -99,7 +168,7 @@ bool CheckCartridgeSupported() {
     FatalStop("THIS ROM USES A RUMBLE MECHANISM. LUMO DOESN'T SUPPORT THAT YET! SORRY.", 0);
     return false;
   }
-  if (Cart.HasRtc) {
+  if (Cart.HasRtc && !Cart.ClockRuns) {
     FatalStop("THIS ROM USES AN INTERNAL RTC TIMER CLOCK. LUMO DOESN'T SUPPORT SUCH ROMS YET! SORRY.", 0);
     return false;
   }
@@ -109,6 +178,9 @@ bool CheckCartridgeSupported() {
     case Mbc2:
     case Mbc3:
     case Mbc5:
+    case MbcRomRam:
+    case MbcMmm01:
+    case MbcHuc1:
       return true;
     default:
       FatalStop("ERROR: THE MEMORY CONTROLLER USED BY THIS ROM IS NOT SUPPORTED (YET) BY LUMO. SORRY.", 0);

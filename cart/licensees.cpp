@@ -75,11 +75,11 @@ std::string Hex(const char* format, unsigned value) {
 
 }  // namespace
 
-std::string DecodeLicenseeName() {
-  uint8_t code = RomByte(HeaderOldLicensee);
+std::string DecodeLicenseeName(uint32_t header) {
+  uint8_t code = RomByte(header + HeaderOldLicensee);
   if (code == NewLicenseeMarker) {
-    uint8_t first = RomByte(HeaderNewLicensee);
-    uint8_t second = RomByte(HeaderNewLicensee + 1);
+    uint8_t first = RomByte(header + HeaderNewLicensee);
+    uint8_t second = RomByte(header + HeaderNewLicensee + 1);
     return "unknown [" + Hex("%X", first) + "h/" + Hex("%X", second) + "h] -> " +
            Hex("%02X", (first & 0xF0u) | (second & 0x0Fu)) + "h";
   }

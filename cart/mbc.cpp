@@ -2,27 +2,39 @@
 
 #include "cart/mbc_kinds.h"
 #include "cart/rom.h"
+#include "cart/rtc.h"
 #include "core/bus.h"
 #include "core/mode.h"
 
-// Indexed by MbcKind; kind 4 is never chosen.
-constexpr MbcRoutines DefaultControllers[6] = {
+// Indexed by MbcKind; kind 4 is never chosen, nor are kinds 6 and up in the default mode.
+constexpr MbcRoutines DefaultControllers[MbcKindCount] = {
     {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, nullptr}, {Mbc1Read, Mbc1Write, KeepRomBank, nullptr, nullptr},
     {Mbc2Read, Mbc2Write, KeepRomBank, nullptr, nullptr},       {Mbc3Read, Mbc3Write, KeepRomBank, nullptr, nullptr},
     {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, nullptr}, {Mbc5Read, Mbc5Write, KeepRomBank, nullptr, nullptr},
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, nullptr}, {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, nullptr},
+    {MbcNoneRead, MbcNoneWrite, KeepRomBank, nullptr, nullptr},
 };
 
 // The same for the published console (--accurate).
-constexpr MbcRoutines PublishedControllers[6] = {
+constexpr MbcRoutines PublishedControllers[MbcKindCount] = {
     {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, ClosePublishedRam},
     {PublishedMbc1Read, PublishedMbc1Write, KeepRomBank, MapPublishedMbc1LowBank, ClosePublishedRam},
     {PublishedMbc2Read, PublishedMbc2Write, KeepRomBank, nullptr, ClosePublishedRam},
     {PublishedMbc3Read, PublishedMbc3Write, KeepRomBank, nullptr, ClosePublishedRam},
     {PublishedNoneRead, PublishedNoneWrite, KeepRomBank, nullptr, ClosePublishedRam},
     {PublishedMbc5Read, PublishedMbc5Write, 1, nullptr, ClosePublishedRam},
+    {RomRamRead, RomRamWrite, KeepRomBank, nullptr, nullptr},
+    {Mmm01Read, Mmm01Write, KeepRomBank, MapMmm01LowBank, ClosePublishedRam},
+    {Huc1Read, Huc1Write, 1, nullptr, nullptr},
 };
 
 namespace {
+
+// Published wirings that the type byte alone does not tell (Cart.Mbc1Multicart, Cart.ClockRuns;
+// both 0 in the default mode).
+constexpr MbcRoutines PublishedMbc1Multicart = {Mbc1MulticartRead, Mbc1MulticartWrite, KeepRomBank,
+                                                MapMbc1MulticartLowBank, ClosePublishedRam};
+constexpr MbcRoutines PublishedMbc3Clock = {Mbc3ClockRead, Mbc3ClockWrite, KeepRomBank, nullptr, ClosePublishedRam};
 
 const MbcRoutines* Selected = &DefaultControllers[0];
 
@@ -35,13 +47,14 @@ void MapLowBank() {
 
 void SelectMbcRoutines() {
   int kind = Cart.MbcKind;
-  if (kind < 0 || kind > 5) kind = 0;  // refused before the first instruction; never run
-  Selected = &Mode.Controllers[kind];
+  if (kind < 0 || kind >= MbcKindCount) kind = 0;  // refused before the first instruction; never run
+  Selected = Cart.Mbc1Multicart ? &PublishedMbc1Multicart : Cart.ClockRuns ? &PublishedMbc3Clock : &Mode.Controllers[kind];
   Bus.MbcRead = Selected->Read;
   Bus.MbcWrite = Selected->Write;
   PreparePublishedMbc();
   PublishedMbc.CartRamOpen = 0;
   Bus.FixedRomEnd = RomBankSize;
+  StartRtcAtNow();
 }
 
 void ResetMbcLatches() {
@@ -52,6 +65,6 @@ void ResetMbcLatches() {
 }
 
 void MbcStateLoaded() {
-  PublishedMbc.CartRamOpen = Cart.CartRamSize > 0 && Machine.ShadowMemory[RamClosedCell] == 0;
+  PublishedMbc.CartRamOpen = (Cart.CartRamSize > 0 || Cart.ClockRuns) && Machine.ShadowMemory[RamClosedCell] == 0;
   MapLowBank();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cart/rom.h"
 #include "core/machine.h"
 
 uint8_t MbcNoneRead(uint16_t address);
@@ -36,10 +37,29 @@ void PreparePublishedMbc();
 // FixedRomEnd (core/bus.h) for the published MBC1's registers as they stand.
 void MapPublishedMbc1LowBank();
 
+// The controllers that run only with --accurate, and the published wirings of MBC1 and MBC3.
+// MBC1 on a multi-game board: BANK1 bit 4 unconnected, BANK2 gives ROM bank bits 5-4.
+uint8_t Mbc1MulticartRead(uint16_t address);
+void Mbc1MulticartWrite(uint16_t address, uint8_t value);
+void MapMbc1MulticartLowBank();
+// MBC3 with its clock (cart/rtc.h): the RAM bank register also selects the clock's registers.
+uint8_t Mbc3ClockRead(uint16_t address);
+void Mbc3ClockWrite(uint16_t address, uint8_t value);
+// ROM and up to 8 KB of RAM without a controller: the RAM is always open.
+uint8_t RomRamRead(uint16_t address);
+void RomRamWrite(uint16_t address, uint8_t value);
+// MMM01: a multi-game controller that acts as an MBC1 towards each game.
+uint8_t Mmm01Read(uint16_t address);
+void Mmm01Write(uint16_t address, uint8_t value);
+void MapMmm01LowBank();
+// HuC1: MBC1-like banking, with an infrared port in place of the RAM enable.
+uint8_t Huc1Read(uint16_t address);
+void Huc1Write(uint16_t address, uint8_t value);
+
 // Latches of the published controllers. Bank numbers keep the bits of RomBankMask, RAM
 // offsets those of CartRamMask: the ROM and RAM have address lines for no others.
 struct PublishedMbcLatches {
-  uint8_t CartRamOpen = 0;   // 0 or 1; 1: the cartridge has RAM and its enable holds 0xA in the low nibble
+  uint8_t CartRamOpen = 0;   // 0 or 1; 1: the cartridge has RAM (or a clock) and its enable holds 0xA in the low nibble
   uint32_t RomBankMask = 1;  // 1..255, the ROM size in banks rounded up to a power of two, minus 1
   uint32_t CartRamMask = 0;  // 0x1FF..0x1FFFF, CartRamSize (a power of two) minus 1; 0 without RAM
 };
@@ -59,6 +79,37 @@ constexpr uint32_t CartRamBankSize = 0x2000;
 // fits the array, so no bank value a controller or a state file holds can reach past it.
 static_assert(255 * CartRamBankSize + 0xBFFF < CartRamArraySize);
 inline uint8_t& CartRamCell(uint8_t bank, uint16_t address) { return Machine.CartRam[bank * CartRamBankSize + address]; }
+
+// ---- Pieces of the published controllers.
+constexpr uint8_t OpenBusByte = 0xFF;     // what absent or disabled RAM reads as
+constexpr uint8_t RamEnableValue = 0x0A;  // in the low nibble of a write to the enable register
+
+inline bool InBankedRom(uint16_t address) { return address >= 0x4000 && address <= 0x7FFF; }
+inline bool InCartRam(uint16_t address) { return address >= CartRamStart && address <= 0xBFFF; }
+inline bool IsRamEnableValue(uint8_t value) { return (value & 0x0F) == RamEnableValue; }
+
+// The byte at console address 0x0000-0x3FFF or 0x4000-0x7FFF of a ROM bank, wrapped at the
+// ROM size; past the end of a file shorter than its header says, 0xFF.
+inline uint8_t BankedRomByte(uint32_t bank, uint16_t address) {
+  return RomByte((bank & PublishedMbc.RomBankMask) * RomBankSize + (address & (RomBankSize - 1)));
+}
+
+// The cell of console address 0xA000-0xBFFF in a RAM bank, wrapped at the RAM size. With
+// CartRamMask below the 2 MB from 0xA000 on, the index stays inside CartRam.
+static_assert(0x1FFFFF + CartRamStart < CartRamArraySize);
+inline uint8_t& RamCell(uint32_t bank, uint16_t address) {
+  return Machine.CartRam[CartRamStart + ((bank * CartRamBankSize + (address - CartRamStart)) & PublishedMbc.CartRamMask)];
+}
+
+// Every published controller's enable register ends here: CartRamOpen as the write leaves it.
+void OpenCartRam(bool open);
+// A store into cartridge RAM, counted for the battery file written while the game runs.
+void StoreRamCell(uint32_t bank, uint16_t address, uint8_t value);
+// Reads and stores behind CartRamOpen.
+inline uint8_t ReadRam(uint32_t bank, uint16_t address) { return PublishedMbc.CartRamOpen ? RamCell(bank, address) : OpenBusByte; }
+inline void WriteRam(uint32_t bank, uint16_t address, uint8_t value) {
+  if (PublishedMbc.CartRamOpen) StoreRamCell(bank, address, value);
+}
 
 // What a banked read at or past HeaderRomSize yields, after its message.
 constexpr uint8_t InvalidRomByte = 0xFF;

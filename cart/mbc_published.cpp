@@ -16,41 +16,14 @@ PublishedMbcLatches PublishedMbc;
 
 namespace {
 
-constexpr uint8_t RamEnableValue = 0x0A;  // in the low nibble of a write to the enable register
-constexpr uint8_t OpenBusByte = 0xFF;     // what absent or disabled RAM reads as
 constexpr uint16_t Mbc2BankSelect = 0x0100;  // address bit 8 picks MBC2's bank register over its RAM enable
 constexpr uint8_t Mbc2CellMask = 0x0F;       // the cells hold four bits
 constexpr uint8_t Mbc2OpenBits = 0xF0;       // and the other four read as 1
 constexpr uint32_t CartRamCapacity = CartRamArraySize - 1 - CartRamStart;  // 2 MB from index 0xA000
 
 bool InRom(uint16_t address) { return address <= 0x7FFF; }
-bool InBankedRom(uint16_t address) { return address >= 0x4000 && address <= 0x7FFF; }
-bool InCartRam(uint16_t address) { return address >= CartRamStart && address <= 0xBFFF; }
 
-// The byte at console address 0x0000-0x3FFF or 0x4000-0x7FFF of a ROM bank; past the end of a
-// file shorter than its header says, 0xFF.
-uint8_t BankedRomByte(uint32_t bank, uint16_t address) {
-  return RomByte((bank & PublishedMbc.RomBankMask) * RomBankSize + (address & (RomBankSize - 1)));
-}
-
-// The cell of console address 0xA000-0xBFFF in a RAM bank, wrapped at the RAM size. With
-// CartRamMask below CartRamCapacity, the index stays inside CartRam.
-uint8_t& RamCell(uint32_t bank, uint16_t address) {
-  return Machine.CartRam[CartRamStart + ((bank * CartRamBankSize + (address - CartRamStart)) & PublishedMbc.CartRamMask)];
-}
-
-uint8_t ReadRam(uint32_t bank, uint16_t address) { return PublishedMbc.CartRamOpen ? RamCell(bank, address) : OpenBusByte; }
-
-void WriteRam(uint32_t bank, uint16_t address, uint8_t value) {
-  if (!PublishedMbc.CartRamOpen) return;
-  RamCell(bank, address) = value;
-  Battery.CartRamStored = 1;  // for the battery file written while the game runs
-}
-
-void SetRamEnable(uint8_t value) {
-  PublishedMbc.CartRamOpen = (value & 0x0F) == RamEnableValue && Cart.CartRamSize > 0;
-  Machine.ShadowMemory[RamClosedCell] = PublishedMbc.CartRamOpen ? 0 : 1;
-}
+void SetRamEnable(uint8_t value) { OpenCartRam(IsRamEnableValue(value) && Cart.CartRamSize > 0); }
 
 // MBC1: the two upper bits extend the bank at 0x4000-0x7FFF in both modes; in mode 1
 // (Mbc1Model 2) they also select the bank at 0x0000-0x3FFF and the RAM bank.
@@ -59,22 +32,40 @@ bool Mbc1Mode1() { return Machine.Mbc1Model == 2; }
 uint32_t Mbc1LowBank() { return Mbc1Mode1() ? Mbc1UpperBank() & PublishedMbc.RomBankMask : 0; }
 uint32_t Mbc1RamBank() { return Mbc1Mode1() ? Machine.Mbc1HighBits : 0; }
 
+// MBC1 on a multi-game board: the two upper bits are ROM bank bits 5-4, and BANK1's bit 4 has
+// no line (BANK1 = 0x10 still counts as not 0, and maps the game's bank 0).
+uint32_t MulticartUpperBank() { return uint32_t(Machine.Mbc1HighBits) << 4; }
+uint32_t MulticartLowBank() { return Mbc1Mode1() ? MulticartUpperBank() & PublishedMbc.RomBankMask : 0; }
+constexpr uint32_t MulticartBank1Bits = 0x0F;
+
 // MBC2 and MBC3 map bank 0 to bank 1.
 uint32_t NonZeroBank() { return Machine.RomBank == 0 ? 1 : Machine.RomBank; }
 
 }  // namespace
 
+// An MMM01 header describes its menu, not always the whole ROM: there the file counts too.
 void PreparePublishedMbc() {
-  const uint32_t romSize = Cart.HeaderRomSize ? Cart.HeaderRomSize : uint32_t(Cart.RomImage.size());
+  uint32_t romSize = Cart.HeaderRomSize ? Cart.HeaderRomSize : uint32_t(Cart.RomImage.size());
+  if (Cart.MbcKind == MbcMmm01) romSize = std::max(romSize, uint32_t(Cart.RomImage.size()));
   const uint32_t banks = std::max<uint32_t>((romSize + RomBankSize - 1) / RomBankSize, 2);
   PublishedMbc.RomBankMask = std::bit_ceil(banks) - 1;
   const uint32_t ramSize = uint32_t(std::clamp<int64_t>(Cart.CartRamSize, 1, CartRamCapacity));
   PublishedMbc.CartRamMask = std::bit_floor(ramSize) - 1;
 }
 
-void ClosePublishedRam() { SetRamEnable(0); }
+void OpenCartRam(bool open) {
+  PublishedMbc.CartRamOpen = open;
+  Machine.ShadowMemory[RamClosedCell] = open ? 0 : 1;
+}
+
+void StoreRamCell(uint32_t bank, uint16_t address, uint8_t value) {
+  RamCell(bank, address) = value;
+  Battery.CartRamStored = 1;  // for the battery file written while the game runs
+}
 
 void MapPublishedMbc1LowBank() { Bus.FixedRomEnd = Mbc1LowBank() == 0 ? RomBankSize : 0; }
+
+void ClosePublishedRam() { OpenCartRam(false); }
 
 // ---- No controller: ROM only, no cartridge RAM.
 
@@ -104,6 +95,28 @@ void PublishedMbc1Write(uint16_t address, uint8_t value) {
   if (InRom(address)) {
     Mbc1Write(address, value);
     return MapPublishedMbc1LowBank();
+  }
+  if (InCartRam(address)) return WriteRam(Mbc1RamBank(), address, value);
+  SharedMbcWrite(address, value);
+}
+
+// ---- MBC1 on a multi-game board
+
+void MapMbc1MulticartLowBank() { Bus.FixedRomEnd = MulticartLowBank() == 0 ? RomBankSize : 0; }
+
+uint8_t Mbc1MulticartRead(uint16_t address) {
+  if (address < RomBankSize && !(address <= 0x00FF && Machine.BootImageMapped))
+    return BankedRomByte(MulticartLowBank(), address);
+  if (InBankedRom(address)) return BankedRomByte(MulticartUpperBank() | (Machine.RomBank & MulticartBank1Bits), address);
+  if (InCartRam(address)) return ReadRam(Mbc1RamBank(), address);
+  return SharedMbcRead(address);
+}
+
+void Mbc1MulticartWrite(uint16_t address, uint8_t value) {
+  if (address <= 0x1FFF) return SetRamEnable(value);
+  if (InRom(address)) {
+    Mbc1Write(address, value);
+    return MapMbc1MulticartLowBank();
   }
   if (InCartRam(address)) return WriteRam(Mbc1RamBank(), address, value);
   SharedMbcWrite(address, value);

@@ -23,7 +23,11 @@ constexpr uint32_t HeaderGlobalChecksum = 0x014E;  // 2 bytes, high byte first
 // The logo bitmap every cartridge carries at 0x0104-0x0133.
 extern const uint8_t CartridgeLogo[48];
 
-enum MbcKindValue : int8_t { MbcNone = 0, Mbc1 = 1, Mbc2 = 2, Mbc3 = 3, Mbc5 = 5, MbcUnsupported = -1 };
+// 6 and up run only with --accurate; without it their cartridges are MbcUnsupported.
+enum MbcKindValue : int8_t {
+  MbcNone = 0, Mbc1 = 1, Mbc2 = 2, Mbc3 = 3, Mbc5 = 5, MbcRomRam = 6, MbcMmm01 = 7, MbcHuc1 = 8, MbcUnsupported = -1
+};
+constexpr int MbcKindCount = 9;  // 0..8
 
 // The cartridge: its ROM image and file, and the values decoded once from its header.
 struct CartridgeInfo {
@@ -34,6 +38,8 @@ struct CartridgeInfo {
   uint8_t HasBattery;        // 0 or 1
   uint8_t HasRumble;         // 0 or 1
   uint8_t HasRtc;            // 0 or 1
+  uint8_t ClockRuns;         // 0 or 1; 1: the MBC3 clock is emulated (--accurate)
+  uint8_t Mbc1Multicart;     // 0 or 1; 1: an MBC1 board wired for several games, told by its layout (--accurate)
   uint32_t HeaderRomSize;    // bytes, 0 when the size code is unknown
   int32_t CartRamSize;       // bytes, 0 when none; 512 for MBC2
   std::string CartTypeName;
@@ -61,7 +67,13 @@ bool ReadZippedRom(const std::string& path, std::vector<uint8_t>& image);
 uint32_t ComputeCrc32(const uint8_t* bytes, size_t length);
 // 0 both checksums right, 1 header checksum wrong, 2 low global byte wrong, 3 high byte only.
 uint8_t CheckRomChecksums(uint32_t length);
-// Fills Cart from RomImage and RomCrc32.
+// Fills Cart from RomImage and RomCrc32; the type through the mode's Mode.DecodeCartType.
 void DecodeCartridgeHeader();
+// The type, its controller's wiring and the sizes into Cart; the offset of the header in the
+// ROM back. The default console: the header at 0x0100 of bank 0, the types that start without
+// --accurate. The published one: also the types that run only then, MMM01's header in the
+// ROM's last 32 KB, the clock of MBC3 with a timer, and the multi-game MBC1 board.
+uint32_t DecodeDefaultCartType();
+uint32_t DecodePublishedCartType();
 // False when it refused the cartridge with a message.
 bool CheckCartridgeSupported();

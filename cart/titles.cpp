@@ -89,10 +89,10 @@ std::string TitleCase(const std::string& title) {
 
 }  // namespace
 
-std::string DecodeHeaderTitle() {
+std::string DecodeHeaderTitle(uint32_t header) {
   std::string title;
   for (uint32_t i = 0; i < TitleLength; i++) {
-    uint8_t byte = RomByte(HeaderTitleStart + i);
+    uint8_t byte = RomByte(header + HeaderTitleStart + i);
     if (byte == 0 || byte >= 0x80) break;
     title += char(byte);
   }

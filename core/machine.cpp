@@ -48,6 +48,8 @@ void ResetMachine() {
   m.TotalCycles = 0, m.NextInputPoll = 0, m.LastJoypadNibble = 0, m.JoypadNibble = 0;
   m.RamBank = 0, m.Mbc1Model = 1, m.Mbc1HighBits = 0;
   m.RomBank = Cart.MbcKind == Mbc1 ? 1 : 0;
+  std::memset(m.Mmm01Registers, 0, sizeof m.Mmm01Registers);
+  m.Mmm01Mapped = 0, m.Huc1Infrared = 0, m.Rtc.LatchArmed = 0;
   ResetMbcLatches();
   m.LineCycles = 0, m.FrameCycles = 0;
   Mode.AfterReset();

@@ -47,6 +47,22 @@ constexpr uint8_t SerialStart = 0x80;  // SC: a transfer is wanted
 
 constexpr uint8_t HaltStopped = 2;     // Halted: the published STOP waits for a button
 
+// The real-time clock of MBC3 cartridges with a timer (--accurate): its five registers.
+enum RtcRegister : uint8_t { RtcSeconds, RtcMinutes, RtcHours, RtcDayLow, RtcDayHigh, RtcRegisterCount };
+constexpr uint8_t RtcHalt = 0x40;      // RtcDayHigh: the clock stands still
+constexpr uint8_t RtcDayCarry = 0x80;  // RtcDayHigh: the day counter went past 511
+constexpr uint8_t RtcDayBit8 = 0x01;   // RtcDayHigh: bit 8 of the day counter
+
+struct RtcState {
+  uint8_t Running[RtcRegisterCount];  // the counters: S and M 0..63, H 0..31, DL, DH bits 7, 6 and 0
+  uint8_t Latched[RtcRegisterCount];  // the copy the game reads, taken by the latch
+  uint8_t LatchArmed;                 // 0 or 1: the last write to 0x6000-0x7FFF was 0x00
+  uint16_t SubSecond;                 // 0..32767, ticks of the 32,768 Hz crystal towards the next second
+};
+
+// The registers of MMM01, as written: 7 bits each, for 0x0000, 0x2000, 0x4000, 0x6000.
+constexpr uint32_t Mmm01RegisterCount = 4;
+
 struct MachineState {
   // Processor
   uint8_t A, F, B, C, D, E, H, L;  // registers; F holds Z N H C in bits 7..4, bits 3..0 travel with POP/PUSH AF
@@ -82,6 +98,11 @@ struct MachineState {
   uint8_t RamBank;             // selected RAM bank (MBC3, MBC5)
   uint8_t Mbc1Model;           // 1 or 2
   uint8_t Mbc1HighBits;        // 0..3, last value written to MBC1's 0x4000-0x5FFF
+  // Controllers that run only with --accurate; all 0 otherwise.
+  RtcState Rtc;                // MBC3's clock; kept by the battery, so a reset leaves it alone
+  uint8_t Mmm01Registers[Mmm01RegisterCount];  // 0..0x7F each
+  uint8_t Mmm01Mapped;         // 0 or 1; 0: the last 32 KB of the ROM at 0x0000-0x7FFF, registers all writable
+  uint8_t Huc1Infrared;        // 0 or 1; 1: 0xA000-0xBFFF is HuC1's infrared port
 
   // Other
   uint8_t BootImageMapped;                         // 1: StartupImage overlays 0x0000-0x00FF

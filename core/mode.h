@@ -27,7 +27,9 @@ struct ModeRecord {
   uint8_t (*ReadNr52)();            // NR52 (0xFF26) as read
   void (*WriteDiv)();               // any write to DIV (0xFF04)
   void (*WriteTac)(uint8_t value);  // a write to TAC (0xFF07)
-  // The cartridge controllers' routines, indexed by MbcKind (0..5).
+  // The cartridge: its type read from the header into Cart (the header's offset in the ROM
+  // back), and the controllers' routines, indexed by MbcKind (0..8).
+  uint32_t (*DecodeCartType)();
   const MbcRoutines* Controllers;
   // The published mode's clocked components (core/clock.h): all brought to the clock, anything
   // pending between two instructions settled before a save, and the state taken from the stored

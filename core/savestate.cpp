@@ -68,6 +68,26 @@ T FromBits(uint64_t bits) {
     return T(bits);
 }
 
+void AppendBlock(std::vector<uint8_t>& image, const char* tag, const std::vector<uint8_t>& bytes) {
+  image.insert(image.end(), tag, tag + 4);
+  for (size_t i = 0; i < 4; i++) image.push_back(uint8_t(bytes.size() >> (8 * i)));
+  image.insert(image.end(), bytes.begin(), bytes.end());
+}
+
+// The blocks after the layout, up to the first one that runs past the end of the file.
+void ReadBlocks(const std::vector<uint8_t>& image) {
+  size_t at = StateFileSize();
+  while (image.size() - at >= StateBlockHeaderSize) {
+    const uint8_t* header = image.data() + at;
+    const uint8_t* lengthBytes = header + 4;
+    const uint64_t length = GetLittleEndian(lengthBytes, 4);
+    at += StateBlockHeaderSize;
+    if (length > image.size() - at) return;
+    if (std::memcmp(header, StateControllerTag, 4) == 0) DecodeControllerExtras(image.data() + at, length);
+    at += length;
+  }
+}
+
 bool StateIsAcceptable(const std::vector<uint8_t>& image) {
   if (image.size() < StateFileSize()) return false;  // also covers files too short for magic and CRC
   if (std::memcmp(image.data(), StateMagic, StateMagicSize) != 0) return false;
@@ -97,6 +117,8 @@ std::vector<uint8_t> EncodeState() {
       out += field.size();
     }
   });
+  const std::vector<uint8_t> extras = EncodeControllerExtras();
+  if (!extras.empty()) AppendBlock(image, StateControllerTag, extras);
   return image;
 }
 
@@ -114,6 +136,7 @@ bool DecodeState(const std::vector<uint8_t>& image) {
       in += field.size();
     }
   });
+  ReadBlocks(image);
   MbcStateLoaded();
   Mode.Restart();
   Hooks.StateLoaded();

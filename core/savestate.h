@@ -10,14 +10,22 @@ constexpr uint32_t StateFixedSize = 82392;            // file size without cartr
 constexpr uint32_t StateMinimumSize = 65535;          // shorter files are refused
 constexpr uint32_t StateCartRamOffset = 8419;         // where the cartridge RAM bytes begin
 
-// StateFixedSize + the cartridge RAM bytes of this cartridge.
+// After the layout's last field a file may carry blocks: a 4-character tag, a 32-bit
+// little-endian length, then that many bytes. A reader of the layout alone stops before them;
+// blocks with other tags are passed over. A cartridge whose controller keeps more than the
+// layout holds (cart/mbc.h: a clock, MMM01, HuC1) saves one block tagged StateControllerTag.
+constexpr char StateControllerTag[5] = "CTRL";
+constexpr uint32_t StateBlockHeaderSize = 8;
+constexpr uint32_t StateBlocksLimit = 4096;           // bytes read past the layout
+
+// StateFixedSize + the cartridge RAM bytes of this cartridge: the layout, without blocks.
 uint32_t StateFileSize();
 
-// The file's bytes for the machine as it stands (StateFileSize bytes), after the mode has settled
-// what it holds beyond the fields (Mode.Settle).
+// The file's bytes for the machine as it stands (StateFileSize bytes, and the controller's
+// block), after the mode has settled what it holds beyond the fields (Mode.Settle).
 std::vector<uint8_t> EncodeState();
-// Checks magic, CRC and length and then reads every field into the machine; false (machine
-// untouched) when refused. PaceReference is left as the file has it. The mode in use then takes
-// its state from the fields (Mode.Restart), so a state saved in either mode loads in both, and
-// Hooks.StateLoaded is told.
+// Checks magic, CRC and length and then reads every field (and the blocks it knows) into the
+// machine; false (machine untouched) when refused. PaceReference is left as the file has it.
+// The mode in use then takes its state from the fields (Mode.Restart), so a state saved in
+// either mode loads in both, and Hooks.StateLoaded is told.
 bool DecodeState(const std::vector<uint8_t>& image);

@@ -190,7 +190,7 @@ void RunProgram(const std::vector<std::string>& arguments) {
   DecodeCartridgeHeader();
   if (Settings.ShowRomInfo) ShowCartridgeInfo();
   if (ended() || !CheckCartridgeSupported() || ended()) return;
-  if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();
+  if (CartKeepsBatteryFile()) LoadBatteryRam();
   if (Settings.HiscoreMemory) LoadHiscores();
   if (ended()) return;
   SelectMbcRoutines();

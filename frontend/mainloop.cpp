@@ -299,7 +299,7 @@ void RunMainLoop() {
 uint64_t CyclesEmulated() { return Machine.TotalCycles + Marks.CyclesSetBack; }
 
 void RunExitSequence() {
-  if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) SaveBatteryRam();
+  if (CartKeepsBatteryFile()) SaveBatteryRam();
   if (Settings.HiscoreMemory) SaveHiscores();
   while (HostTakeKey() != HostNoKey) HostSleepMs(KeyDrainSleepMs);
   HostExit(0);

@@ -37,7 +37,7 @@ void LoadState() {
   std::vector<uint8_t> image;
   uint8_t heldLatches[FunctionLatchCount];
   std::memcpy(heldLatches, Input.FunctionLatch, sizeof heldLatches);
-  if (!HostReadFile(fileName, image, StateFileSize()) || !DecodeState(image)) {
+  if (!HostReadFile(fileName, image, StateFileSize() + StateBlocksLimit) || !DecodeState(image)) {
     OsdMessage = "LOADING GAME STATE FAILED!";
     return;
   }

@@ -123,6 +123,16 @@ HostDateTime HostLocalDateTime() {
   return {d[0], d[1], d[2], d[3], d[4], d[5]};
 }
 
+// The test date is read as UTC.
+int64_t HostUnixTime() {
+  if (Headless.RealClock) return int64_t(std::time(nullptr));
+  const int* d = Headless.DateTime;
+  std::tm date{};
+  date.tm_year = d[0] - 1900, date.tm_mon = d[1] - 1, date.tm_mday = d[2];
+  date.tm_hour = d[3], date.tm_min = d[4], date.tm_sec = d[5];
+  return int64_t(timegm(&date));
+}
+
 void HostSleepMs(uint32_t milliseconds) {
   Headless.SleptMs += milliseconds;
   Headless.SleepCalls++;

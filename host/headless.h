@@ -34,7 +34,7 @@ struct HeadlessHostState {
   double ClockSeconds = 1000.0;   // the test clock; sleeps advance it
   uint64_t SleptMs = 0;           // total of all sleeps
   uint32_t SleepCalls = 0;
-  int DateTime[6] = {2008, 3, 7, 9, 5, 2};  // year, month, day, hour, minute, second
+  int DateTime[6] = {2008, 3, 7, 9, 5, 2};  // year, month, day, hour, minute, second; also the UNIX time, as UTC
 
   // Observers
   uint64_t FramesStarted = 0;             // V-blank starts seen

@@ -51,6 +51,8 @@ struct HostDateTime {
   int Year, Month, Day, Hour, Minute, Second;
 };
 HostDateTime HostLocalDateTime();
+// The system's date and time as a UNIX time: seconds since 1970-01-01 00:00 UTC.
+int64_t HostUnixTime();
 void HostSleepMs(uint32_t milliseconds);
 
 // ---- Files and directories ------------------------------------------------------

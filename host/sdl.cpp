@@ -599,6 +599,8 @@ HostDateTime HostLocalDateTime() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
+int64_t HostUnixTime() { return int64_t(std::time(nullptr)); }
+
 // The speed limiter sleeps 1 ms at a time, about a thousand times a second: the events are
 // pumped at most every PumpIntervalSeconds meanwhile, as for the held keys.
 void HostSleepMs(uint32_t milliseconds) {

@@ -32,8 +32,9 @@ Step Read(uint16_t address) { return {address, 0, true}; }
 
 // A cartridge of the given type and sizes whose every bank carries its number at offset
 // 0x1000 and a copy of the program at the same place as bank 0, so that the program keeps
-// running whichever bank the controller maps at 0x0000-0x3FFF. Returns the address at which
-// the program loops when it is done.
+// running whichever bank the controller maps at 0x0000-0x3FFF (the header stays in bank 0
+// alone, as a second one marks a multi-game board). Returns the address at which the program
+// loops when it is done.
 std::vector<uint8_t> StepsCart(uint8_t type, uint8_t romCode, uint8_t ramCode, const std::vector<Step>& steps,
                                uint16_t& done) {
   const uint32_t size = 0x8000u << romCode;
@@ -48,15 +49,19 @@ std::vector<uint8_t> StepsCart(uint8_t type, uint8_t romCode, uint8_t ramCode, c
   done = uint16_t(cart.Here);
   cart.LoopForever();
   for (uint32_t bank = 1; bank * RomBankSize < size; bank++)
-    std::copy(cart.Rom.begin(), cart.Rom.begin() + CodeCopyEnd, cart.Rom.begin() + bank * RomBankSize);
+    std::copy(cart.Rom.begin() + TestCodeStart, cart.Rom.begin() + CodeCopyEnd,
+              cart.Rom.begin() + bank * RomBankSize + TestCodeStart);
   for (uint32_t bank = 0; bank * RomBankSize < size; bank++) cart.Rom[bank * RomBankSize + MarkOffset] = uint8_t(bank);
   return cart.Build();
 }
 
-// Runs the program in one mode; the bytes it read, or the stop message when it stopped.
-std::string RunSteps(uint8_t accurate, uint8_t type, uint8_t romCode, uint8_t ramCode, const std::vector<Step>& steps) {
+// Runs the program in one mode; the bytes it read, or the stop message when it stopped. A
+// patch may change the image first.
+std::string RunSteps(uint8_t accurate, uint8_t type, uint8_t romCode, uint8_t ramCode, const std::vector<Step>& steps,
+                     void (*patch)(std::vector<uint8_t>&) = nullptr) {
   uint16_t done = 0;
-  const std::vector<uint8_t> image = StepsCart(type, romCode, ramCode, steps, done);
+  std::vector<uint8_t> image = StepsCart(type, romCode, ramCode, steps, done);
+  if (patch) patch(image);
   UseMode(accurate ? Published : Default);
   InstallCart(image);
   const bool finished = RunUntilPc(done, 20000);
@@ -229,6 +234,105 @@ TEST_F(AccurateMbcTest, LoadedStatesOpenTheRamAndMapTheirBanks) {
   EXPECT_EQ(ReadByte(Fixed), 0x00);
   EXPECT_EQ(ReadByte(Banked), 0x01);  // model 2 without the upper bits
   EXPECT_EQ(Machine.CartRam[Ram], 0x77);
+}
+
+// ---- Controllers that run only with --accurate: the same programs, run once.
+
+struct PublishedCase {
+  const char* Rule;
+  uint8_t Type, RomCode, RamCode;
+  std::vector<Step> Steps;
+  std::string Reads;
+};
+
+void ExpectPublished(const std::vector<PublishedCase>& cases, void (*patch)(std::vector<uint8_t>&) = nullptr) {
+  for (const PublishedCase& c : cases)
+    EXPECT_EQ(RunSteps(1, c.Type, c.RomCode, c.RamCode, c.Steps, patch), c.Reads) << c.Rule;
+}
+
+// ROM+RAM: 32 KB of ROM and RAM without enable or banks, repeated when smaller than 8 KB.
+TEST_F(AccurateMbcTest, RomWithRam) {
+  ExpectPublished({
+      {"RAM open from the start", 0x08, 0x00, 0x02, {Write(Ram, 0x12), Read(Ram), Read(0xBFFF)}, "12 00 "},
+      {"the enable value changes nothing", 0x09, 0x00, 0x02, {Write(0x0000, 0x00), Write(Ram, 0x34), Read(Ram)}, "34 "},
+      {"2 KB repeats", 0x09, 0x00, 0x01, {Write(0xB800, 0x56), Read(Ram)}, "56 "},
+      {"ROM writes change no bank", 0x08, 0x00, 0x02, {Write(0x2000, 0), Write(0x4000, 1), Read(Fixed), Read(Banked)},
+       "00 01 "},
+      {"no RAM", 0x08, 0x00, 0x00, {Write(Ram, 0x12), Read(Ram)}, "FF "},
+  });
+}
+
+// HuC1: MBC1-like banks, RAM without an enable, and 0x0E at 0x0000 selecting the infrared
+// port, which sees no light and swallows the LED writes.
+TEST_F(AccurateMbcTest, Huc1) {
+  ExpectPublished({
+      {"starts with bank 1", 0xFF, 0x02, 0x03, {Read(Banked)}, "01 "},
+      {"the last bank, then one past it wraps, and 0 is bank 0", 0xFF, 0x02, 0x03,
+       {Write(0x2000, 7), Read(Banked), Write(0x2000, 8), Read(Banked), Write(0x2000, 0), Read(Banked)}, "07 00 00 "},
+      {"RAM banks without an enable", 0xFF, 0x02, 0x03,
+       {Write(Ram, 0x11), Write(0x4000, 1), Write(Ram, 0x22), Write(0x4000, 0), Read(Ram), Write(0x4000, 5),
+        Read(Ram)},
+       "11 22 "},
+      {"the infrared port, then RAM again", 0xFF, 0x02, 0x03,
+       {Write(Ram, 0x33), Write(0x0000, 0x0E), Read(Ram), Read(0xBFFF), Write(Ram, 0x01), Write(0x0000, 0x00),
+        Read(Ram), Write(0x0000, 0x0A), Read(Ram)},
+       "C0 C0 33 33 "},
+      {"0x6000 holds no register", 0xFF, 0x02, 0x03, {Write(0x2000, 3), Write(0x6000, 1), Read(Fixed), Read(Banked)},
+       "00 03 "},
+  });
+}
+
+// A 1 MB MBC1 multi-game board, told by a second header at bank 0x10: the upper bits select
+// the game (16 banks each) and BANK1's bit 4 has no line.
+void AddSecondGameHeader(std::vector<uint8_t>& image) {
+  std::copy(image.begin() + HeaderLogo, image.begin() + HeaderLogo + 48, image.begin() + 0x40000 + HeaderLogo);
+}
+
+TEST_F(AccurateMbcTest, Mbc1Multicart) {
+  ExpectPublished(
+      {
+          {"mode 0", 0x01, 0x05, 0, {Write(0x4000, 1), Write(0x2000, 3), Read(Fixed), Read(Banked)}, "00 13 "},
+          {"mode 1 maps the game's bank 0 low", 0x01, 0x05, 0,
+           {Write(0x4000, 1), Write(0x2000, 3), Write(0x6000, 1), Read(Fixed), Read(Banked)}, "10 13 "},
+          {"BANK1 0x10 is the game's bank 0", 0x01, 0x05, 0, {Write(0x4000, 2), Write(0x2000, 0x10), Read(Banked)},
+           "20 "},
+          {"BANK1 0 is bank 1 of the last game", 0x01, 0x05, 0,
+           {Write(0x4000, 3), Write(0x2000, 0), Write(0x6000, 1), Read(Fixed), Read(Banked)}, "30 31 "},
+      },
+      AddSecondGameHeader);
+  // Without the second header the same board is a plain 1 MB MBC1.
+  EXPECT_EQ(RunSteps(1, 0x01, 0x05, 0, {Write(0x4000, 1), Write(0x2000, 3), Read(Banked)}), "23 ");
+}
+
+// MMM01: unmapped, the last 32 KB answer whatever the registers say; the menu then picks a
+// game by the bits it masks and maps it. Here a 512 KB cartridge (32 banks) with a game of
+// eight banks at bank 8: mask bits 4-3, bank low 8.
+TEST_F(AccurateMbcTest, Mmm01) {
+  const std::vector<Step> mapGame = {Write(0x6000, 0x18 << 1), Write(0x2000, 0x08), Write(0x0000, 0x40)};
+  auto then = [&](std::vector<Step> steps) {
+    std::vector<Step> all = mapGame;
+    all.insert(all.end(), steps.begin(), steps.end());
+    return all;
+  };
+  ExpectPublished({
+      {"unmapped: the last two banks", 0x0B, 0x04, 0, {Read(Fixed), Write(0x2000, 3), Read(Banked)}, "1E 1F "},
+      {"mapped: the game's banks 0 and 1", 0x0B, 0x04, 0, then({Read(Fixed), Read(Banked)}), "08 09 "},
+      {"the game's own bits, to the last of its banks", 0x0B, 0x04, 0,
+       then({Write(0x2000, 3), Read(Banked), Write(0x2000, 0x1F), Read(Banked)}), "0B 0F "},
+      {"the game's bank 0 at 0x4000 becomes 1", 0x0B, 0x04, 0, then({Write(0x2000, 0), Read(Banked)}), "09 "},
+      {"the mask is locked once mapped", 0x0B, 0x04, 0, then({Write(0x6000, 0), Write(0x2000, 0x11), Read(Banked)}),
+       "09 "},
+      {"ROM bank mid and high select among larger games", 0x0B, 0x05, 0,
+       {Write(0x2000, 0x20), Write(0x4000, 0x00), Write(0x0000, 0x40), Read(Fixed), Read(Banked)}, "20 21 "},
+  });
+  // RAM: enabled as on MBC1; in mode 0 the RAM bank keeps only the high bits and the masked
+  // low ones, in mode 1 all of them.
+  ExpectPublished({
+      {"RAM enable and banks", 0x0D, 0x04, 0x04,
+       {Write(Ram, 0x01), Read(Ram), Write(0x4000, 0x04), Write(0x0000, 0x4A), Write(Ram, 0x44), Write(0x6000, 1),
+        Write(0x4000, 1), Write(Ram, 0x55), Read(Ram), Write(0x6000, 0), Read(Ram), Write(0x0000, 0x00), Read(Ram)},
+       "FF 55 44 FF "},
+  });
 }
 
 // The RAM enable travels with the state, from either mode to either mode: a state saved with

@@ -4,11 +4,14 @@
 
 #include <filesystem>
 
+#include "cart/battery.h"
 #include "cart/rom.h"
+#include "core/mode.h"
 #include "core/quit.h"
 #include "host/headless.h"
 #include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"
+#include "tests/support/modes.h"
 #include "video/message.h"
 
 namespace {
@@ -246,6 +249,93 @@ TEST(CartTypeTest, EveryCodeDecodesAndIsRefusedOrRun) {
     EXPECT_EQ(Headless.Exited, refusal != nullptr);
     EXPECT_EQ(Headless.ExitCode, refusal ? 0 : -1);
   }
+}
+
+// With --accurate the clock, ROM+RAM, MMM01 and HuC1 types run, with the names and battery
+// files of their controllers; every other code decodes and is refused as without it.
+TEST(CartTypeTest, PublishedModeRunsMoreTypes) {
+  struct PublishedRow {
+    uint8_t Code;
+    const char* Name;
+    int8_t Kind;
+    uint8_t Battery;
+  };
+  const PublishedRow rows[] = {
+      {0x08, "ROM+RAM", MbcRomRam, 0},        {0x09, "ROM+RAM+BATT", MbcRomRam, 1},
+      {0x0B, "ROM+MMM01", MbcMmm01, 0},       {0x0C, "ROM+MMM01+SRAM", MbcMmm01, 0},
+      {0x0D, "ROM+MMM01+SRAM+BATT", MbcMmm01, 1},
+      {0x0F, "ROM+MBC3+TIMER+BATT", Mbc3, 1}, {0x10, "ROM+MBC3+TIMER+RAM+BATT", Mbc3, 1},
+      {0xFF, "Hudson HuC-1+RAM+BATT", MbcHuc1, 1},
+  };
+  for (int code = 0; code < 256; code++) {
+    ResetEmulatorForTest();
+    UseMode(Published);
+    DecodeImage(TestCart(0x8000, uint8_t(code), 0x00, 0x02).Build());
+    UseMode(Default);
+    SCOPED_TRACE(code);
+    const PublishedRow* published = nullptr;
+    for (const PublishedRow& row : rows)
+      if (row.Code == code) published = &row;
+    if (published) {
+      EXPECT_EQ(Cart.CartTypeName, published->Name);
+      EXPECT_EQ(Cart.MbcKind, published->Kind);
+      EXPECT_EQ(Cart.HasBattery, published->Battery);
+      EXPECT_EQ(CartKeepsBatteryFile(), published->Battery == 1);
+      EXPECT_EQ(Cart.ClockRuns, Cart.HasRtc);
+      EXPECT_TRUE(CheckCartridgeSupported());
+      continue;
+    }
+    const TypeRow* row = FindTypeRow(uint8_t(code));
+    EXPECT_EQ(Cart.CartTypeName, row ? row->Name : "Unknown cartridge type");
+    EXPECT_EQ(Cart.MbcKind, row ? row->Kind : -1);
+    EXPECT_EQ(Cart.ClockRuns, 0);
+    const std::string* refusal = row ? row->Refusal : &Controller;
+    EXPECT_EQ(CheckCartridgeSupported(), refusal == nullptr);
+    EXPECT_EQ(Emulation.LastStopMessage, refusal ? *refusal : "");
+  }
+}
+
+// Two layouts the type byte does not tell: an MBC1 multi-game board carries a second header
+// at bank 0x10, and an MMM01 cartridge its own header in its last 32 KB (bank 0 holding the
+// first game's). Without --accurate neither is looked for.
+TEST(CartTypeTest, LayoutsToldByASecondHeader) {
+  TestCart multicart(0x100000, 0x01, 0x05);
+  std::copy(CartridgeLogo, CartridgeLogo + 48, multicart.Rom.begin() + 0x40000 + HeaderLogo);
+  TestCart mmm01(0x20000, 0x01, 0x02);
+  std::copy(mmm01.Rom.begin() + 0x100, mmm01.Rom.begin() + 0x150, mmm01.Rom.begin() + 0x18100);
+  mmm01.Rom[0x18000 + HeaderCartType] = 0x0D;
+  mmm01.Rom[0x18000 + HeaderRamSizeCode] = 0x03;
+  mmm01.Rom[0x18000 + HeaderTitleStart] = 'M';
+  struct Case {
+    const char* Layout;
+    std::vector<uint8_t> Image;
+    uint8_t Accurate;
+    const char* Name;
+    int8_t Kind;
+    int32_t RamSize;
+  };
+  const Case cases[] = {
+      {"multicart", multicart.Build(), 1, "ROM+MBC1 MULTICART", Mbc1, 0},
+      {"multicart", multicart.Build(), 0, "ROM+MBC1", Mbc1, 0},
+      {"MMM01", mmm01.Build(), 1, "ROM+MMM01+SRAM+BATT", MbcMmm01, 32768},
+      {"MMM01", mmm01.Build(), 0, "ROM+MBC1", Mbc1, 0},
+  };
+  for (const Case& c : cases) {
+    ResetEmulatorForTest();
+    UseMode(c.Accurate ? Published : Default);
+    DecodeImage(c.Image);
+    UseMode(Default);
+    EXPECT_EQ(Cart.CartTypeName, c.Name) << c.Layout << ", accurate " << int(c.Accurate);
+    EXPECT_EQ(Cart.MbcKind, c.Kind) << c.Layout << ", accurate " << int(c.Accurate);
+    EXPECT_EQ(Cart.CartRamSize, c.RamSize) << c.Layout << ", accurate " << int(c.Accurate);
+    EXPECT_EQ(Cart.Mbc1Multicart, c.Accurate && std::string(c.Layout) == "multicart");
+  }
+  EXPECT_EQ(Cart.HeaderTitle, "");
+  ResetEmulatorForTest();
+  UseMode(Published);
+  DecodeImage(mmm01.Build());
+  UseMode(Default);
+  EXPECT_EQ(Cart.HeaderTitle, "M") << "the title of the MMM01 header";
 }
 
 TEST(CartTypeTest, RefusalsComeInTheirOrder) {

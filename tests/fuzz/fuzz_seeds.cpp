@@ -63,12 +63,18 @@ void Cartridges() {
 }
 
 void SaveFileSeeds() {
-  // cartridge, RAM size code, group, battery shape, hiscore shape, filling bytes.
-  Seed("savefiles", "mbc1_exact", {0, 0x03, 0, 1, 0, 1, 2, 3});
-  Seed("savefiles", "mbc2_short", {1, 0x00, 1, 2, 1, 9});
-  Seed("savefiles", "mbc5_long", {3, 0x04, 2, 3, 3, 7, 7});
-  Seed("savefiles", "group3_fifo", {2, 0x02, 3, 6, 2, 4});
-  Seed("savefiles", "directories", {0, 0x02, 1, 5, 5});
+  // cartridge, RAM size code, group, battery shape, hiscore shape, tail length, filling bytes.
+  Seed("savefiles", "mbc1_exact", {0, 0x03, 0, 1, 0, 0, 1, 2, 3});
+  Seed("savefiles", "mbc2_short", {1, 0x00, 1, 2, 1, 0, 9});
+  Seed("savefiles", "mbc5_long", {3, 0x04, 2, 3, 3, 0, 7, 7});
+  Seed("savefiles", "group3_fifo", {2, 0x02, 3, 6, 2, 0, 4});
+  Seed("savefiles", "directories", {0, 0x02, 1, 5, 5, 0});
+  // Clock cartridges: RAM and a trailer of 48 bytes (a time stamp of 0x30303030), 44 bytes,
+  // a damaged length, and a clock without RAM.
+  Seed("savefiles", "clock_trailer", {7, 0x02, 0, 8, 0, 48, 0x30, 0x0B, 0x17, 0x05, 0x00});
+  Seed("savefiles", "clock_old_trailer", {7, 0x01, 0, 8, 0, 44, 0x3B, 0x3B, 0x17, 0xFF, 0xC1});
+  Seed("savefiles", "clock_damaged", {7, 0x02, 0, 8, 0, 30, 1});
+  Seed("savefiles", "clock_no_ram", {8, 0x00, 0, 8, 0, 48, 0x2A, 0, 0, 0});
 }
 
 void ZipSeeds() {

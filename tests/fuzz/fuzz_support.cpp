@@ -108,7 +108,9 @@ std::vector<uint8_t> CheckStateRoundTrip() {
   constexpr size_t PaceReferenceOffset = 51;  // 8 bytes
   SaveState();
   const std::vector<uint8_t> saved = ReadFuzzFile(StateFileName());
-  FUZZ_CHECK(saved.size() == StateFixedSize + uint32_t(Cart.CartRamSize), "a saved state has the wrong length");
+  const size_t extras = EncodeControllerExtras().size();
+  FUZZ_CHECK(saved.size() == StateFixedSize + uint32_t(Cart.CartRamSize) + (extras ? StateBlockHeaderSize + extras : 0),
+             "a saved state has the wrong length");
   OsdMessage.clear();
   LoadState();
   FUZZ_CHECK(OsdMessage == "GAME LOADED", "a state just saved was refused");
