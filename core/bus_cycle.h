@@ -52,13 +52,13 @@ void WriteIoCycle(uint16_t address, uint8_t value);
 
 [[gnu::always_inline]] inline uint8_t ReadCycle(uint16_t address) {
   AdvanceClock();
-  if (Machine.TotalCycles <= DmaBusyUntil) [[unlikely]] return ReadDuringDma(address);
+  if (Machine.TotalCycles <= Dma.BusyUntil) [[unlikely]] return ReadDuringDma(address);
   return ReadPublishedBus(address);
 }
 
 [[gnu::always_inline]] inline void WriteCycle(uint16_t address, uint8_t value) {
   AdvanceClock();
-  if (Machine.TotalCycles <= DmaBusyUntil) [[unlikely]] return WriteDuringDma(address, value);
+  if (Machine.TotalCycles <= Dma.BusyUntil) [[unlikely]] return WriteDuringDma(address, value);
   WritePublishedBus(address, value);
 }
 

@@ -10,8 +10,7 @@
 #include "core/serial.h"
 #include "core/timer.h"
 
-uint64_t NextEventCycle = NoEvent;
-uint64_t ComponentEvents[ClockedComponentCount] = {NoEvent, NoEvent, NoEvent, NoEvent};
+ClockState Clock = {NoEvent, {NoEvent, NoEvent, NoEvent, NoEvent}};
 
 namespace {
 
@@ -34,16 +33,16 @@ static_assert(std::size(Components) == ClockedComponentCount);
 }  // namespace
 
 void ScheduleEvent(ClockedComponent component, uint64_t cycle) {
-  ComponentEvents[component] = cycle;
-  NextEventCycle = *std::min_element(std::begin(ComponentEvents), std::end(ComponentEvents));
+  Clock.ComponentEvents[component] = cycle;
+  Clock.NextEventCycle = *std::min_element(std::begin(Clock.ComponentEvents), std::end(Clock.ComponentEvents));
 }
 
 // A catch-up may make another component due (the LCD ends a DMA transfer's copy early, a
 // frame end sets the clock back), so the list is looked at again until nothing is due.
 void RunDueEvents() {
-  while (NextEventCycle <= Machine.TotalCycles) {
+  while (Clock.NextEventCycle <= Machine.TotalCycles) {
     for (uint8_t c = 0; c < ClockedComponentCount; c++)
-      if (ComponentEvents[c] <= Machine.TotalCycles) Components[c].CatchUp();
+      if (Clock.ComponentEvents[c] <= Machine.TotalCycles) Components[c].CatchUp();
   }
 }
 
@@ -60,7 +59,7 @@ void ClockSetBack(uint64_t before) {
   for (const ClockedRoutines& component : Components) cycles = std::min(cycles, component.Oldest());
   Machine.TotalCycles = before - cycles;
   for (const ClockedRoutines& component : Components) component.SetBack(cycles);
-  for (uint64_t& event : ComponentEvents)
+  for (uint64_t& event : Clock.ComponentEvents)
     if (event != NoEvent) event = event > cycles ? event - cycles : 0;
-  NextEventCycle = *std::min_element(std::begin(ComponentEvents), std::end(ComponentEvents));
+  Clock.NextEventCycle = *std::min_element(std::begin(Clock.ComponentEvents), std::end(Clock.ComponentEvents));
 }

@@ -13,7 +13,7 @@
 // ScheduleEvent, the earliest cycle at which the component next does something the processor
 // can notice without reading its registers: an interrupt request, the end of a DMA transfer, a
 // step of the frame sequencer, a change of LCD mode; NoEvent when there is none. Each M-cycle
-// compares the clock with NextEventCycle, the earliest of those, and only when it is reached
+// compares the clock with Clock.NextEventCycle, the earliest of those, and only when it is reached
 // runs the catch-up routines of the components that are due (RunDueEvents).
 //
 // The bus catches a component up before an access that can see it: its registers; VRAM and OAM
@@ -35,12 +35,15 @@ enum ClockedComponent : uint8_t {
   ClockTimer = 0,   // DIV, TIMA, the frame sequencer's steps (core/timer_cycle.cpp)
   ClockSerial = 1,  // the internally clocked transfer (core/serial_cycle.cpp)
   ClockDma = 2,     // OAM DMA (core/dma.cpp)
-  ClockLcd = 3,     // the LCD timing (core/lcd_cycle.cpp)
+  ClockLcd = 3,     // the LCD timing at dot level (core/lcd_dots.cpp)
   ClockedComponentCount = 4,
 };
 
-extern uint64_t NextEventCycle;                            // the earliest entry of ComponentEvents
-extern uint64_t ComponentEvents[ClockedComponentCount];    // cycle of each component's next event, or NoEvent
+struct ClockState {
+  uint64_t NextEventCycle;                          // the earliest entry of ComponentEvents
+  uint64_t ComponentEvents[ClockedComponentCount];  // cycle of each component's next event, or NoEvent
+};
+extern ClockState Clock;
 
 // Records a component's next event and recomputes NextEventCycle.
 void ScheduleEvent(ClockedComponent component, uint64_t cycle);
@@ -61,5 +64,5 @@ void ClockSetBack(uint64_t before);
 [[gnu::always_inline]] inline void AdvanceClock() {
   const uint64_t now = Machine.TotalCycles + CyclesPerAccess;
   Machine.TotalCycles = now;
-  if (now >= NextEventCycle) [[unlikely]] RunDueEvents();
+  if (now >= Clock.NextEventCycle) [[unlikely]] RunDueEvents();
 }

@@ -9,7 +9,7 @@
 #include "core/clock.h"
 #include "core/machine.h"
 
-uint64_t DmaBusyUntil = 0;
+DmaState Dma = {0};
 
 namespace {
 
@@ -89,7 +89,7 @@ void CatchUpDma() {
 
 void RestartDma() {
   Previous = Current = DmaTransfer{0, 0, 0, 0};
-  DmaBusyUntil = 0;
+  Dma.BusyUntil = 0;
   Reschedule();
 }
 
@@ -102,7 +102,7 @@ uint64_t OldestDmaCycle() {
 
 void SetBackDma(uint64_t cycles) {
   for (DmaTransfer* t : {&Previous, &Current}) t->Start = t->Start > cycles ? t->Start - cycles : 0;
-  DmaBusyUntil = DmaBusyUntil > cycles ? DmaBusyUntil - cycles : 0;
+  Dma.BusyUntil = Dma.BusyUntil > cycles ? Dma.BusyUntil - cycles : 0;
 }
 
 // The running transfer keeps the bytes due up to the M-cycle after this one.
@@ -113,7 +113,7 @@ void WriteDmaCycle(uint8_t page) {
   Previous = Current;
   Previous.Length = std::max(Previous.Copied, BytesDue(Previous, now + CyclesPerAccess));
   Current = DmaTransfer{page, now, 0, OamSize};
-  DmaBusyUntil = ByteClock(Current, OamSize - 1);
+  Dma.BusyUntil = ByteClock(Current, OamSize - 1);
   Reschedule();
 }
 
@@ -134,7 +134,7 @@ void WriteDuringDma(uint16_t address, uint8_t value) {
 void SettleDma() {
   for (DmaTransfer* t : {&Previous, &Current}) CopyDue(*t, ByteClock(*t, OamSize));
   Previous.Length = Current.Length = 0;
-  DmaBusyUntil = 0;
+  Dma.BusyUntil = 0;
   Reschedule();
 }
 

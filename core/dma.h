@@ -12,7 +12,10 @@
 #pragma once
 #include <cstdint>
 
-extern uint64_t DmaBusyUntil;  // last clock at which a transfer holds OAM; 0 when none has run
+struct DmaState {
+  uint64_t BusyUntil;  // last clock at which a transfer holds OAM; 0 when none has run
+};
+extern DmaState Dma;
 
 void CatchUpDma();  // every byte whose M-cycle has ended is in OAM
 void RestartDma();  // no transfer
@@ -20,7 +23,7 @@ uint64_t OldestDmaCycle();  // the start of a transfer not wholly copied; NoEven
 void SetBackDma(uint64_t cycles);
 // A write to FF46 at the clock: stored (FF46 reads it back) and a transfer from that page begun.
 void WriteDmaCycle(uint8_t page);
-// The processor's read and write at the clock while DmaBusyUntil has not passed.
+// The processor's read and write at the clock while Dma.BusyUntil has not passed.
 uint8_t ReadDuringDma(uint16_t address);
 void WriteDuringDma(uint16_t address, uint8_t value);
 // Before a save: every byte of a running transfer copied now and the transfer ended.

@@ -123,8 +123,8 @@ void RunQuietHaltStepsDefault(uint32_t steps) {
 uint32_t QuietHaltStepsPublished(uint64_t maxCycles) {
   const MachineState& m = Machine;
   if (m.Halted != 1 || (RegIE() & m.IoRegs[RegIF] & InterruptBitsMask)) return 0;
-  if (NextEventCycle <= m.TotalCycles) return 0;
-  const uint64_t cycles = std::min(maxCycles, NextEventCycle - 1 - m.TotalCycles);
+  if (Clock.NextEventCycle <= m.TotalCycles) return 0;
+  const uint64_t cycles = std::min(maxCycles, Clock.NextEventCycle - 1 - m.TotalCycles);
   return uint32_t(std::min<uint64_t>(cycles / CyclesPerAccess, UINT32_MAX));
 }
 
