@@ -18,7 +18,9 @@ size_t BatteryRamBytes() {
   return size <= CartRamArraySize - CartRamFileStart ? size : 0;
 }
 
-std::string BatteryDirectory() { return HostCurrentDirectory() + "\\battmem\\"; }
+std::string PerGameFolder;
+
+std::string BatteryDirectory() { return PerGameFolder.empty() ? HostCurrentDirectory() + "\\battmem\\" : PerGameFolder; }
 
 std::string PerGameFileName(const std::string& extension) {
   char crc[9];

@@ -9,7 +9,11 @@
 
 constexpr uint32_t CartRamFileStart = 0xA000;  // file byte k is CartRam index 0xA000 + k
 
-// The current directory followed by "\battmem\".
+// A folder that holds the per-game files in place of the current directory's "\battmem\"
+// (the user's data folder for a start from the desktop's menu), ending in "/"; empty at start.
+extern std::string PerGameFolder;
+
+// The current directory followed by "\battmem\", or PerGameFolder when set.
 std::string BatteryDirectory();
 // BatteryDirectory + the CRC-32 as eight upper-case hex digits + extension (".ram", ".sav", ".hi").
 std::string PerGameFileName(const std::string& extension);

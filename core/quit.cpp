@@ -7,6 +7,7 @@ EmulationState Emulation;
 void FatalStop(const std::string& message, int exitCode) {
   Emulation.LastStopMessage = message;
   Hooks.ShowEnd(message);
+  if (Emulation.FatalStopReturns == 1) return;
   Hooks.Exit(exitCode);
   Emulation.QuitRequest = QuitEnded;
 }

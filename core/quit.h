@@ -14,6 +14,11 @@ enum QuitRequestValue : uint8_t {
 struct EmulationState {
   uint8_t QuitRequest;          // QuitRequestValue: the request to leave the main loop, read at the end of each turn
   std::string LastStopMessage;  // the text of the last FatalStop or StopEmulation, for tools that report it elsewhere too
+  // 0: FatalStop ends the program. 1 only while a game chosen in the game picker or dropped on
+  // the window is being loaded: FatalStop then shows its message and waits for a key as always,
+  // and returns with QuitRequest unchanged, so that the loader's refusal leads back to the
+  // picker or the running game.
+  uint8_t FatalStopReturns;
 };
 extern EmulationState Emulation;
 

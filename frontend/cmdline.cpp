@@ -13,16 +13,22 @@
 #include "core/mode.h"
 #include "core/quit.h"
 #include "frontend/console.h"
+#include "frontend/controllers.h"
 #include "frontend/frame_end.h"
+#include "frontend/help.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/options_file.h"
 #include "frontend/pause_window.h"
+#include "frontend/picker.h"
+#include "frontend/session.h"
 #include "frontend/speed.h"
 #include "host/host.h"
 #include "host/number_text.h"
 #include "sound/sound.h"
 #include "video/present.h"
 #include "video/render.h"
+#include "video/screenshot.h"
 
 const char* const UsageText =
     "\n  *** LUMO V0.11 ***\n\nUSAGE: LUMO FILE.GB\n\nSEE LUMO.TXT FOR DETAILED INSTRUCTIONS.";
@@ -34,7 +40,7 @@ namespace {
 enum Option {
   OptionScale, OptionFastScale, OptionSkipFrames, OptionFullScreen, OptionBpp, OptionBootLogo, OptionPalette,
   OptionRomInfos, OptionInput, OptionFnKeys, OptionNoSpeedLimit, OptionNoScreenSaver, OptionShowFps,
-  OptionHiscoresMem, OptionAccurate, OptionNoSound, OptionWindow, NotAnOption,
+  OptionHiscoresMem, OptionAccurate, OptionNoSound, OptionWindow, OptionPick, OptionPng, OptionDesktop, NotAnOption,
 };
 
 struct OptionWord {
@@ -51,7 +57,8 @@ constexpr OptionWord OptionWords[] = {
     {"--NOSPEEDLIMIT", OptionNoSpeedLimit}, {"--NOSCREENSAVER", OptionNoScreenSaver},
     {"--SHOWFPS", OptionShowFps},       {"--HISCORESMEM", OptionHiscoresMem},
     {"--ACCURATE", OptionAccurate},     {"--NOSOUND", OptionNoSound},
-    {"--WINDOW", OptionWindow},
+    {"--WINDOW", OptionWindow},         {"--PICK", OptionPick},
+    {"--PNG", OptionPng},               {"--DESKTOP", OptionDesktop},
 };
 static_assert(std::size(OptionWords) == NotAnOption);
 
@@ -83,9 +90,22 @@ uint8_t NumericValue(const std::string& text) {
   return uint8_t(wrapped);
 }
 
+// The place of the first name the input mapping does not know (count when all are known).
+size_t FirstUnknownName(const std::string* names, int count) {
+  for (int k = 0; k < count; k++) {
+    InputBinding scratch{};
+    if (ParseInputName(names[k], scratch) != 0) return size_t(k);
+  }
+  return size_t(count);
+}
+
 }  // namespace
 
 void ParseCommandLine(const std::vector<std::string>& arguments) {
+  ParseArguments(arguments, size_t(MaxArguments), true);
+}
+
+ArgumentFault ParseArguments(const std::vector<std::string>& arguments, size_t limit, bool romAllowed) {
   static const std::string Missing;
   auto argument = [&](size_t i) -> const std::string& {
     return i >= 1 && i <= arguments.size() ? arguments[i - 1] : Missing;
@@ -93,6 +113,8 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
   size_t i = 1;
   for (;;) {
     const std::string& current = argument(i);
+    const size_t optionAt = i;
+    size_t wrongAt = 0;  // the wrong word of a refused option, when it is not the last one taken
     bool accepted = true;
     switch (FindOption(current)) {
       case OptionScale:
@@ -116,7 +138,10 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
         Screen.ColorDepth = accepted ? n : FallbackColorDepth;
         break;
       }
-      case OptionFullScreen: Screen.FullScreen = 1; break;
+      case OptionFullScreen:  // the later of --fullscreen and --window counts
+        Screen.FullScreen = 1;
+        Settings.WindowMode = 0;
+        break;
       case OptionBootLogo: Machine.BootImageMapped = 1; break;
       case OptionPalette: Settings.PaletteFileName = argument(++i); break;
       case OptionRomInfos: Settings.ShowRomInfo = 1; break;
@@ -124,12 +149,14 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
         std::string names[ButtonSlots];
         for (std::string& name : names) name = argument(++i);
         accepted = SetButtonBindings(names) == 0;
+        if (!accepted) wrongAt = optionAt + 1 + FirstUnknownName(names, ButtonSlots);
         break;
       }
       case OptionFnKeys: {
         std::string names[FunctionSlots];
         for (std::string& name : names) name = argument(++i);
         accepted = SetFunctionBindings(names) == 0;
+        if (!accepted) wrongAt = optionAt + 1 + FirstUnknownName(names, FunctionSlots);
         break;
       }
       case OptionNoSpeedLimit: Frames.NoSpeedLimit = 1; break;
@@ -139,17 +166,25 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
       case OptionAccurate: Settings.Mode = MachineMode::Published; break;
       case OptionNoSound: Settings.NoSound = 1; break;
       case OptionWindow: Settings.WindowMode = 1; break;
+      case OptionPick: {
+        Session.Pick = 1;
+        const std::string& next = argument(i + 1);
+        if (!next.empty() && FindOption(next) == NotAnOption && HostDirectoryExists(next)) Session.PickFolder = argument(++i);
+        break;
+      }
+      case OptionPng: Screenshots.Png = 1; break;
+      case OptionDesktop: Session.DesktopFiles = 1; break;
       case NotAnOption:
-        accepted = Cart.RomFileName.empty() && !current.empty();
+        accepted = romAllowed && Cart.RomFileName.empty() && !current.empty();
         if (accepted) Cart.RomFileName = current;
         break;
     }
     if (!accepted) {
       Cart.RomFileName.clear();
-      return;
+      return {optionAt, wrongAt != 0 ? wrongAt : i};
     }
     i++;
-    if (argument(i).empty() || i > size_t(MaxArguments)) return;
+    if (argument(i).empty() || i > limit) return {0, 0};
   }
 }
 
@@ -158,10 +193,16 @@ bool AnswerInformationRequest(const std::vector<std::string>& arguments) {
   const std::string& first = arguments[0];
   const bool help = first == "--help" || first == "-h";
   if ((!help && first != "--version") || HostFileExists(first)) return false;
-  HostPrintConsole(help ? std::string(UsageText) : std::string("lumo ") + LUMO_VERSION);
+  HostPrintConsole(help ? HelpText() : std::string("lumo ") + LUMO_VERSION);
   HostExit(0);
   Emulation.QuitRequest = QuitEnded;
   return true;
+}
+
+std::vector<std::string> OptionWordList() {
+  std::vector<std::string> words;
+  for (const OptionWord& option : OptionWords) words.push_back(option.Word);
+  return words;
 }
 
 void RunProgram(const std::vector<std::string>& arguments) {
@@ -173,29 +214,34 @@ void RunProgram(const std::vector<std::string>& arguments) {
   for (int slot = 0; slot < FunctionSlots; slot++) functionNames[slot] = DefaultFunctionNames[slot];
   SetButtonBindings(buttonNames);
   SetFunctionBindings(functionNames);
-  ParseCommandLine(arguments);
+  if (OptionsFile.Skipped == 0) {
+    OptionsFile.Path = OptionsFilePath();
+    ReadOptionsFile();
+  }
+  // No arguments at all names no ROM; any other fault is one.
+  const bool faulty = ParseArguments(arguments, size_t(MaxArguments), true).Option != 0 && !arguments.empty();
   PrepareDesktopComforts();
   SelectMode(Settings.Mode);
+  if (Session.DesktopFiles) UseDesktopFolders();
+  SetUpControllers();
 
   // Every step that can end the program returns false or leaves QuitRequest at QuitEnded;
   // with a host whose exit returns, start-up stops right there.
   auto ended = [] { return Emulation.QuitRequest == QuitEnded; };
   if (!OpenHostScreen(Settings.PaletteFileName) || ended()) return;
-  if (Cart.RomFileName.empty()) {
-    FatalStop(UsageText, 0);
+  if (!OptionsFile.Fault.empty()) {
+    FatalStop(std::string(UsageText) + "\n\n" + OptionsFile.Fault, 0);
     return;
   }
-  std::string romPath = Cart.RomFileName;  // LoadRom keeps only the bare name in RomFileName
-  if (!LoadRom(romPath) || ended()) return;
-  DecodeCartridgeHeader();
-  if (Settings.ShowRomInfo) ShowCartridgeInfo();
-  if (ended() || !CheckCartridgeSupported() || ended()) return;
-  if (CartKeepsBatteryFile()) LoadBatteryRam();
-  if (Settings.HiscoreMemory) LoadHiscores();
-  if (ended()) return;
-  SelectMbcRoutines();
-  ResetMachine();
-  StartSound(Settings.NoSound == 0, Mode.FollowChannels);
-  MuteSoundOffRealSpeed();
+  if (Cart.RomFileName.empty()) {
+    if (faulty || Session.Pick == 0) {
+      FatalStop(UsageText, 0);
+      return;
+    }
+    Picker.DemoCartridge = HostInstalledFile("demo.gb");
+    if (!PickAndStartGame()) return;
+  } else if (!StartGame(Cart.RomFileName, false)) {
+    return;
+  }
   RunMainLoop();
 }

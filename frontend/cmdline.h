@@ -21,13 +21,27 @@ struct CommandLineSettings {
 };
 extern CommandLineSettings Settings;
 
+// Where ParseArguments found a fault: the numbers (from 1) of the argument that begins the
+// faulty option and of the argument found wrong (the same for a word that is no option, one
+// past the last argument for a missing value); both 0 when there is none.
+struct ArgumentFault {
+  size_t Option;
+  size_t Word;
+};
+
 // Reads the arguments (argument 1 first) into the settings; a fault empties RomFileName.
 void ParseCommandLine(const std::vector<std::string>& arguments);
-// "--help" or "-h" as argument 1 prints the usage text on the console, "--version" the name and
+// The same with a limit on the number of arguments looked at; with romAllowed false, a word
+// that is no option is a fault too (an options file). Returns where the fault was found.
+ArgumentFault ParseArguments(const std::vector<std::string>& arguments, size_t limit, bool romAllowed);
+// "--help" or "-h" as argument 1 prints the help text on the console, "--version" the name and
 // version ("lumo 0.11"); either then ends the program with exit code 0, before any screen is
 // opened. False, and nothing done, for any other command line, and when a file of that name
 // exists (it is then the ROM).
 bool AnswerInformationRequest(const std::vector<std::string>& arguments);
-// The whole program: defaults, command line, screen, ROM, checks, saves, reset, main loop.
+// The option words in upper case, in the parser's order.
+std::vector<std::string> OptionWordList();
+// The whole program: defaults, options file, command line, screen, ROM (or the game picker),
+// checks, saves, reset, main loop.
 // Returns only with a host whose exit returns.
 void RunProgram(const std::vector<std::string>& arguments);

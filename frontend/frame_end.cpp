@@ -28,7 +28,7 @@ void TakeScreenshotIfDue() {
   if (!requested && !automatic) return;
   const HostDateTime now = HostLocalDateTime();
   const bool written =
-      WriteScreenshot(ScreenshotFileName(Cart.RomFileName, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
+      TakeScreenshot(ScreenshotFileName(Cart.RomFileName, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
   Frames.ScreenshotRequest = 0;
   Frames.LastScreenshotTime = HostClockSeconds();
   OsdMessage = written ? "SCREENSHOT DONE!" : "SCREENSHOT FAILED!";  // a file that is not there is not announced

@@ -17,9 +17,11 @@
 #include "core/quit.h"
 #include "core/savestate.h"
 #include "frontend/cmdline.h"
+#include "frontend/controllers.h"
 #include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "frontend/pause_window.h"
+#include "frontend/session.h"
 #include "frontend/state_file.h"
 #include "host/host.h"
 #include "sound/sound.h"
@@ -60,15 +62,22 @@ constexpr FunctionLatchIndex FunctionLatches[FunctionSlots] = {
 void RequestJoypadInterrupt() { Machine.IoRegs[RegIF] |= IntJoypad; }
 
 // A plain button: pressed at the first poll that sees it held, with one joypad request.
-void FollowBinding(const InputBinding& binding, Button button) {
+void FollowSlot(ButtonSlot slot, Button button) {
   uint8_t& state = Input.ButtonState[button];
-  if (!IsBindingActive(binding)) {
+  if (!ButtonSlotHeld(slot)) {
     state = 0;
   } else if (state == 0) {
     state = 1;
     RequestJoypadInterrupt();
   }
 }
+
+void ToggleLayer(uint8_t& off, const char* onText, const char* offText) {
+  off = off == 1 ? 0 : 1;
+  OsdMessage = off ? offText : onText;
+}
+
+}  // namespace
 
 // After ResetMachine or LoadState has moved TotalCycles from before to after, the main loop's
 // own marks keep their distance to it, so that a reset late in a run does not hold back the
@@ -89,10 +98,7 @@ void MoveMarks(uint64_t before, uint64_t after) {
   }
 }
 
-void ToggleLayer(uint8_t& off, const char* onText, const char* offText) {
-  off = off == 1 ? 0 : 1;
-  OsdMessage = off ? offText : onText;
-}
+namespace {
 
 // The action of a released function binding, with its latch cleared at the point the
 // action requires.
@@ -208,6 +214,7 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 [[gnu::noinline]] void PollInput() {
   if (Mapping.Joystick1Used) HostReadJoystick(0, Mapping.JoyButtons[0], Mapping.JoyAxes[0]);
   if (Mapping.Joystick2Used) HostReadJoystick(1, Mapping.JoyButtons[1], Mapping.JoyAxes[1]);
+  ReadControllers();
 
   for (int slot = 0; slot < FunctionSlots; slot++) {
     uint8_t& latch = Input.FunctionLatch[FunctionLatches[slot]];
@@ -219,12 +226,12 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
     }
   }
 
-  for (const ButtonRoute& route : PlainButtons) FollowBinding(Mapping.ButtonBindings[route.Slot], route.State);
+  for (const ButtonRoute& route : PlainButtons) FollowSlot(route.Slot, route.State);
 
   for (int k = 0; k < 2; k++) {
     const TurboRoute& route = TurboButtons[k];
     if (!IsBindingActive(Mapping.ButtonBindings[route.TurboSlot])) {
-      FollowBinding(Mapping.ButtonBindings[route.PlainSlot], route.State);
+      FollowSlot(route.PlainSlot, route.State);
       continue;
     }
     uint64_t now = Machine.TotalCycles;
@@ -241,6 +248,7 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
   }
 
   FollowComfortKeys();
+  FollowDroppedFiles();
 }
 
 namespace {
@@ -299,8 +307,16 @@ void RunMainLoop() {
 uint64_t CyclesEmulated() { return Machine.TotalCycles + Marks.CyclesSetBack; }
 
 void RunExitSequence() {
+  SaveGameFiles();
+  EndProgram();
+}
+
+void SaveGameFiles() {
   if (CartKeepsBatteryFile()) SaveBatteryRam();
   if (Settings.HiscoreMemory) SaveHiscores();
+}
+
+void EndProgram() {
   while (HostTakeKey() != HostNoKey) HostSleepMs(KeyDrainSleepMs);
   HostExit(0);
 }

@@ -35,11 +35,18 @@ bool TurnDefault();
 bool TurnPublished();
 void LoopDefault();
 void LoopPublished();
-// One input poll: joysticks, function keys on release, buttons, auto-fire; then pause and
-// fast-forward (frontend/pause_window.h).
+// One input poll: joysticks and controllers, function keys on release, buttons, auto-fire; then
+// pause and fast-forward (frontend/pause_window.h) and a file dropped on the window
+// (frontend/session.h).
 void PollInput();
 // Saves battery RAM and hiscores, empties the keyboard buffer and ends with exit code 0.
 void RunExitSequence();
+// Its two halves: the saves of the running game, and the end of the program.
+void SaveGameFiles();
+void EndProgram();
+// Moves the marks of the loop (close key, auto-fire, notice expiry) along with TotalCycles,
+// which a reset, a loaded state or a new game moved from before to after.
+void MoveMarks(uint64_t before, uint64_t after);
 // The cycles emulated since start, across resets and loaded states (not across the speed
 // limiter's restart after the host clock went back), for tools that report them.
 uint64_t CyclesEmulated();

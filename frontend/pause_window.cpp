@@ -8,6 +8,7 @@
 #include "frontend/cmdline.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/session.h"
 #include "frontend/speed.h"
 #include "host/host.h"
 #include "video/message.h"
@@ -82,7 +83,7 @@ void RunPause() {
   std::memcpy(Picture.LcdBuffer, shown, sizeof Picture.LcdBuffer);
   DrawCentredNotice(PausedNotice);
   PresentFrame();
-  while (Paused()) {
+  while (Paused() && !DroppedFileWaiting()) {  // a file dropped on the window ends the pause
     HostWaitEvents(PauseWaitMs);
     if (CloseAskedWhilePaused()) {
       Emulation.QuitRequest = QuitCloseKey;

@@ -180,6 +180,20 @@ void HostWaitEvents(uint32_t milliseconds) {
 
 double HostDisplayRate() { return Headless.DisplayRate; }
 
+void HostUseControllers(bool use) { Headless.ControllersUsed = use; }
+
+HostPadState HostReadControllers() {
+  Headless.ControllerReads++;
+  return Headless.ControllersUsed ? Headless.Pad : HostPadState{0, 0.0f, 0.0f};
+}
+
+bool HostTakeDroppedFile(std::string& path) {
+  if (Headless.DroppedFiles.empty()) return false;
+  path = Headless.DroppedFiles.front();
+  Headless.DroppedFiles.pop_front();
+  return true;
+}
+
 bool HostQuitRequested() { return Headless.QuitRequested; }
 
 HostSoundKind HostOpenSound() {

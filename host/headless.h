@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
+
 struct HeadlessHostState {
   // Screen
   std::vector<std::pair<uint32_t, uint32_t>> Modes;  // listed for every depth; default: all modes of the table
@@ -59,6 +61,12 @@ struct HeadlessHostState {
   int64_t SoundShifted = 0;               // sum of the HostShiftSound shifts (which also move SoundQueued)
   std::vector<int16_t> SoundSamples;      // every frame queued, left and right, unless OnSound is set
   void (*OnSound)(const int16_t* samples, uint32_t frames) = nullptr;  // takes the frames instead
+
+  // The user's desktop
+  bool ControllersUsed = false;           // the last HostUseControllers
+  HostPadState Pad = {0, 0.0f, 0.0f};     // what the connected controllers hold
+  uint32_t ControllerReads = 0;           // HostReadControllers calls
+  std::deque<std::string> DroppedFiles;   // files dropped on the window, taken from the front
 
   // Program end
   bool QuitRequested = false;     // HostQuitRequested's answer: the window closed, a signal

@@ -126,6 +126,49 @@ void HostWaitEvents(uint32_t milliseconds);
 // Frames per second of the display the screen is on; 0 when it is not known.
 double HostDisplayRate();
 
+// ---- The user's desktop --------------------------------------------------------------
+// Game controllers, dropped files and the user's folders: additions that a start without them
+// never uses.
+// Buttons of a game controller in the common layout that the platform's controller database
+// maps every known model onto: the four face buttons by position, Back (Select), Start and
+// the directional pad.
+enum HostPadButton : uint32_t {
+  HostPadSouth = 1u << 0, HostPadEast = 1u << 1, HostPadWest = 1u << 2, HostPadNorth = 1u << 3,
+  HostPadBack = 1u << 4,  HostPadStart = 1u << 5, HostPadUp = 1u << 6,   HostPadDown = 1u << 7,
+  HostPadLeft = 1u << 8,  HostPadRight = 1u << 9,
+};
+struct HostPadState {
+  uint32_t Buttons;      // HostPadButton bits held on any connected controller
+  float StickX, StickY;  // the left stick, -1.0 (left, up) .. +1.0 (right, down); of the controller
+                         // pushed furthest
+};
+// Whether game controllers are opened and read: those present and those plugged in later.
+void HostUseControllers(bool use);
+// What the connected controllers hold now; nothing held when none is connected or they are off.
+HostPadState HostReadControllers();
+// Takes the path of one file dropped on the window, in the order they came; false when none waits.
+bool HostTakeDroppedFile(std::string& path);
+
+// Folders of the user, as the desktop's rules (XDG) give them, with "/" between names and no
+// "/" at the end; empty when unknown. Config, state and data fall back to ~/.config,
+// ~/.local/state and ~/.local/share; pictures to the home folder.
+enum HostFolderKind : uint8_t { HostHomeFolder, HostConfigFolder, HostStateFolder, HostDataFolder, HostPicturesFolder };
+std::string HostUserFolder(HostFolderKind kind);
+// A data file installed with the program (share/lumo/ beside its bin/); empty when not there.
+std::string HostInstalledFile(const std::string& name);
+// An entry of a folder: its name and whether it is a folder itself (links followed).
+struct HostFolderEntry {
+  std::string Name;
+  bool IsFolder;
+};
+// The entries of a folder in no particular order, "." and ".." left out; false when it cannot
+// be read.
+bool HostListFolder(const std::string& path, std::vector<HostFolderEntry>& entries);
+// Creates a folder and every missing folder above it; true when it exists afterwards.
+bool HostCreateFolders(const std::string& path);
+// The path made absolute against the current directory, "." and ".." names resolved.
+std::string HostAbsolutePath(const std::string& path);
+
 // ---- Program ----------------------------------------------------------------------
 // Whether the program was asked to end from outside the emulated keyboard: the window was
 // closed, or SIGINT or SIGTERM arrived. Stays true once set.

@@ -1,7 +1,8 @@
 // The desktop host on SDL2: a full-screen window (or, on request, a resizable one) showing an
 // in-memory framebuffer in the mode's shape, the keyboard as PC scan codes with a buffer of
-// typed keys, two joysticks, the monotonic clock and the program's end. Files live in
-// host/files.cpp.
+// typed keys (grabbed in full screen), two joysticks, game controllers through SDL's controller
+// database, files dropped on the window, the monotonic clock and the program's end. Files and
+// folders live in host/files.cpp and host/folders.cpp.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
@@ -106,6 +107,10 @@ struct SdlHostState {
   uint32_t PausePresses = 0;           // Pause presses not taken yet
   SDL_Rect PictureArea{0, 0, 0, 0};    // the emulated picture on the mode's screen, mode pixels
   uint32_t PictureWidth = 0, PictureHeight = 0;  // its size in emulated pixels
+  // The user's desktop
+  bool ControllersWanted = false;      // HostUseControllers: controllers are opened and read
+  std::vector<SDL_GameController*> Controllers;  // open, in the order they came
+  std::deque<std::string> DroppedFiles;  // paths dropped on the window, not taken yet
 };
 SdlHostState Sdl;
 
@@ -192,6 +197,24 @@ int TypedKey(const SDL_KeyboardEvent& event, uint8_t code) {
 
 void SwitchScreen();
 
+// A controller device index (as SDL numbers the devices now) is opened unless it is open already.
+void OpenController(int device) {
+  if (!SDL_IsGameController(device)) return;
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+  for (SDL_GameController* open : Sdl.Controllers)
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(open)) == id) return;
+  if (SDL_GameController* controller = SDL_GameControllerOpen(device)) Sdl.Controllers.push_back(controller);
+}
+
+void CloseController(SDL_JoystickID id) {
+  for (size_t i = 0; i < Sdl.Controllers.size(); i++) {
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(Sdl.Controllers[i])) != id) continue;
+    SDL_GameControllerClose(Sdl.Controllers[i]);
+    Sdl.Controllers.erase(Sdl.Controllers.begin() + long(i));
+    return;
+  }
+}
+
 void OnKey(const SDL_KeyboardEvent& event, bool down) {
   SDL_Scancode scancode = event.keysym.scancode;
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return;
@@ -226,6 +249,18 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       OnKey(event.key, event.type == SDL_KEYDOWN);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (Sdl.ControllersWanted) OpenController(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      CloseController(event.cdevice.which);
+      break;
+    case SDL_DROPFILE:
+      if (event.drop.file) {
+        Sdl.DroppedFiles.push_back(event.drop.file);
+        SDL_free(event.drop.file);
+      }
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -349,6 +384,12 @@ void MakeTextTexture(const std::string& text) {
 // The pointer shows in a window and hides in full screen once the program asked for that.
 void ApplyPointer() { SDL_ShowCursor(Sdl.InWindow || !Sdl.MouseHideAsked ? SDL_ENABLE : SDL_DISABLE); }
 
+// In full screen the keyboard is grabbed, so that the desktop's own shortcuts (Alt+Tab,
+// Ctrl+Alt+arrows) reach the game; F11 and the quit keys are the program's and still work.
+void ApplyKeyboardGrab() {
+  if (Sdl.Window) SDL_SetWindowKeyboardGrab(Sdl.Window, Sdl.InWindow ? SDL_FALSE : SDL_TRUE);
+}
+
 // The renderer's coordinates: the mode's in full screen (scaled to the display, bars around),
 // the window's own pixels in a window.
 void ApplyLayout() {
@@ -390,6 +431,7 @@ void SwitchScreen() {
   }
   ApplyLayout();
   ApplyPointer();
+  ApplyKeyboardGrab();
   RenderScreen();
 }
 
@@ -479,6 +521,7 @@ bool HostOpenScreen(uint32_t width, uint32_t height, uint8_t depth) {
   }
   SDL_ShowWindow(Sdl.Window);
   SDL_RaiseWindow(Sdl.Window);
+  ApplyKeyboardGrab();
   Sdl.Depth = depth;
   Sdl.Framebuffer.assign(size_t(width) * height * BytesPerPixel(depth), 0);
   for (uint32_t i = 0; i < 256; i++) Sdl.Palette[i] = i < 16 ? StandardColors[i] : 0xFF000000;
@@ -652,6 +695,56 @@ double HostDisplayRate() {
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(WindowDisplay(), &mode) != 0) return 0;
   return mode.refresh_rate;
+}
+
+// ---- The user's desktop --------------------------------------------------------------
+
+void HostUseControllers(bool use) {
+  Sdl.ControllersWanted = use;
+  if (!use) {
+    for (SDL_GameController* controller : Sdl.Controllers) SDL_GameControllerClose(controller);
+    Sdl.Controllers.clear();
+    return;
+  }
+  SDL_SetMainReady();
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
+  for (int device = 0; device < SDL_NumJoysticks(); device++) OpenController(device);
+}
+
+HostPadState HostReadControllers() {
+  PumpEventsSoon();
+  HostPadState pad{0, 0.0f, 0.0f};
+  struct PadButton {
+    SDL_GameControllerButton Sdl;
+    uint32_t Bit;
+  };
+  static constexpr PadButton PadButtons[] = {
+      {SDL_CONTROLLER_BUTTON_A, HostPadSouth},         {SDL_CONTROLLER_BUTTON_B, HostPadEast},
+      {SDL_CONTROLLER_BUTTON_X, HostPadWest},          {SDL_CONTROLLER_BUTTON_Y, HostPadNorth},
+      {SDL_CONTROLLER_BUTTON_BACK, HostPadBack},       {SDL_CONTROLLER_BUTTON_START, HostPadStart},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, HostPadUp},      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, HostPadDown},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, HostPadLeft},  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, HostPadRight},
+  };
+  float furthest = 0;
+  for (SDL_GameController* controller : Sdl.Controllers) {
+    for (const PadButton& button : PadButtons)
+      if (SDL_GameControllerGetButton(controller, button.Sdl)) pad.Buttons |= button.Bit;
+    const float x = AxisPosition(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
+    const float y = AxisPosition(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
+    if (x * x + y * y > furthest) {
+      furthest = x * x + y * y;
+      pad.StickX = x, pad.StickY = y;
+    }
+  }
+  return pad;
+}
+
+bool HostTakeDroppedFile(std::string& path) {
+  PumpEventsSoon();
+  if (Sdl.DroppedFiles.empty()) return false;
+  path = Sdl.DroppedFiles.front();
+  Sdl.DroppedFiles.pop_front();
+  return true;
 }
 
 // ---- Program ----------------------------------------------------------------------

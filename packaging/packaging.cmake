@@ -35,6 +35,10 @@ endif()
 install(TARGETS lumo-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${LUMO_PACKAGING_BINARY}/lumo.6.gz ${LUMO_PACKAGING_BINARY}/lumo-headless.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The demo cartridge, which the game picker offers while no game has been played.
+if(TARGET demo_cartridge)
+  install(FILES ${CMAKE_BINARY_DIR}/demo.gb DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/LUMO.TXT ${CMAKE_SOURCE_DIR}/README.md ${LUMO_PACKAGING_SOURCE}/copyright
               ${LUMO_PACKAGING_BINARY}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

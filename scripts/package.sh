@@ -24,7 +24,7 @@ maintainer=()
 [ -n "${LUMO_MAINTAINER:-}" ] && maintainer=(-DLUMO_MAINTAINER="$LUMO_MAINTAINER")
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "${maintainer[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target lumo lumo-headless lumo_packaging
+cmake --build "$build" -j "$(nproc)" --target lumo lumo-headless lumo_packaging demo_cartridge
 
 rm -f "$build"/lumo_*.deb
 (cd "$build" && cpack --config CPackConfig.cmake >/dev/null)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 
 #include "cart/rom.h"
@@ -8,6 +9,7 @@
 #include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/frame_end.h"
+#include "frontend/help.h"
 #include "frontend/input.h"
 #include "host/headless.h"
 #include "host/host.h"
@@ -226,8 +228,17 @@ TEST_F(StartUpTest, HelpAndVersionAnswerOnTheConsole) {
     if (arguments[0] == "--version")
       EXPECT_TRUE(std::regex_match(Headless.ConsoleLines[0], std::regex("lumo [0-9]+\\.[0-9]+"))) << Headless.ConsoleLines[0];
     else
-      EXPECT_EQ(Headless.ConsoleLines[0], UsageText);
+      EXPECT_EQ(Headless.ConsoleLines[0], HelpText());
   }
+  // The help names every option word on a line of its own, the keys, and the files.
+  const std::string help = "\n" + HelpText();
+  for (std::string word : OptionWordList()) {
+    for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(help.find("\n  " + word + " "), std::string::npos) << word;
+  }
+  for (const char* named : {"Default keys:", "Desktop keys:", "F11", "options file", "config/lumo/options",
+                            "per-game files", "battmem/", "manual", "LUMO.TXT"})
+    EXPECT_NE(help.find(named), std::string::npos) << named;
   for (const char* word : {"--HELP", "-H", "--versions", "help"}) {
     ResetFrontEndForTest();
     RunProgram({word});

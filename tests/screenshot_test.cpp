@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,40 @@ TEST_F(ScreenshotTest, ReplacesAFileAndFailsSilently) {
   EXPECT_EQ(ReadAll("old.pcx").size(), 1761u);
   WriteScreenshot("no-such-folder/shot.pcx");
   EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
+}
+
+// With --png the function keys' screenshots are PNG files of the same name, in the display
+// colours, in the folder asked for; without it, PCX in the current directory.
+TEST_F(ScreenshotTest, PngScreenshotsTakeTheSameNameInTheirFolder) {
+  std::mt19937 random(7);
+  for (uint8_t& pixel : Picture.LcdBuffer) pixel = uint8_t(random() % 4);
+  LcdPixel(5, 6) = ShadeNotDrawn;
+  Screen.DisplayColors32[2] = 0xFF102030;
+  EXPECT_TRUE(TakeScreenshot("GAME_2008-03-07_090502.pcx"));
+  EXPECT_EQ(ReadAll("GAME_2008-03-07_090502.pcx").size() > 1000, true);
+
+  std::filesystem::create_directory("pictures");
+  Screenshots.Png = 1;
+  Screenshots.Folder = Dir.Path + "/pictures/";
+  ASSERT_TRUE(TakeScreenshot("GAME_2008-03-07_090503.pcx"));
+  EXPECT_FALSE(std::filesystem::exists("pictures/GAME_2008-03-07_090503.pcx"));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, "pictures/GAME_2008-03-07_090503.png"));
+  ASSERT_EQ(image.width, LcdWidth);
+  ASSERT_EQ(image.height, LcdHeight);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  for (uint32_t y = 0; y < LcdHeight; y++)
+    for (uint32_t x = 0; x < LcdWidth; x++) {
+      const uint8_t shade = LcdPixel(x, y);
+      const uint32_t color = shade < 4 ? Screen.DisplayColors32[shade] : 0;
+      const uint8_t* got = &rgb[3 * (y * LcdWidth + x)];
+      ASSERT_EQ(uint32_t(got[0] << 16 | got[1] << 8 | got[2]), color & 0xFFFFFF) << x << "," << y;
+    }
+  Screenshots.Folder = Dir.Path + "/missing/";
+  EXPECT_FALSE(TakeScreenshot("GAME.pcx"));
 }
 
 }  // namespace

@@ -61,15 +61,17 @@ void ShowMessage(const std::string& text, bool overlay) {
   std::string rest = text;
   if (!overlay) ClearLcdBuffer();
   for (int k = 0; !rest.empty() && k < MessageMaxLines; k++) {
-    const std::string line = WrapLine(rest, MessageColumns);
-    const uint32_t y0 = uint32_t(k) * MessageLineHeight;
-    for (size_t p = 0; p < line.size(); p++) {
-      const uint8_t code = uint8_t(line[p]);
-      if (code < FontFirstCode || code > FontLastCode) continue;
-      DrawGlyph(MessageFont[code - FontFirstCode], MessageLeftMargin + MessageAdvance * uint32_t(p), y0);
-    }
+    DrawTextRow(WrapLine(rest, MessageColumns), uint32_t(k) * MessageLineHeight);
   }
   PresentFrame();
+}
+
+void DrawTextRow(const std::string& line, uint32_t y0) {
+  for (size_t p = 0; p < line.size() && p < size_t(MessageColumns); p++) {
+    const uint8_t code = uint8_t(line[p]);
+    if (code < FontFirstCode || code > FontLastCode) continue;
+    DrawGlyph(MessageFont[code - FontFirstCode], MessageLeftMargin + MessageAdvance * uint32_t(p), y0);
+  }
 }
 
 void DrawCentredNotice(const std::string& text) {

@@ -19,6 +19,9 @@ void ShowMessage(const std::string& text, bool overlay);
 // Takes the next line of at most width characters from the front of text, with its break
 // character (line feed or space); a word longer than width is cut.
 std::string WrapLine(std::string& text, int width);
+// Draws the first MessageColumns characters of a line at the message layout's left margin,
+// its cells' top row at y0, without presenting it.
+void DrawTextRow(const std::string& line, uint32_t y0);
 // Draws one line of text in the middle of LcdBuffer, on a band of the outline's shade framed
 // in ink, without presenting it (the pause notice).
 void DrawCentredNotice(const std::string& text);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks one part of the result:
 #   files    every file in its place and nothing else; the installed programs start, answer
-#            --help and --version without a display, and the runner plays the demo cartridge
+#            --help and --version without a display, the runner plays the demo cartridge, and
+#            the game picker offers the installed one
 #   desktop  the desktop entry and the AppStream metainfo pass their validators and name the
 #            installed program, icon and version
 #   manual   the manual pages render without a warning, in the usual sections, and name
@@ -54,6 +55,7 @@ check_files() {
     share/man/man6/lumo-headless.6.gz
     share/man/man6/lumo.6.gz
     share/metainfo/lumo.metainfo.xml
+    share/lumo/demo.gb
   )
   [ "$has_lumo" = 1 ] && expected+=(bin/lumo)
   printf '%s\n' "${expected[@]}" | LC_ALL=C sort >"$scratch/expected"
@@ -107,6 +109,17 @@ check_files() {
   else
     fail "no demo cartridge at $demo"
   fi
+  # The installed picker offers the installed demo cartridge while no game has been played:
+  # Enter chooses it, and it is then the first recent game.
+  mkdir -p "$scratch/home" "$scratch/empty"
+  printf '1 kb.ret down\n2 kb.ret up\n' >"$scratch/pick.txt"
+  if ! (cd "$scratch/empty" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_STATE_HOME="$scratch/state" \
+        timeout 30 "$prefix/bin/lumo-headless" --frames 30 --input "$scratch/pick.txt" -- --pick \
+        >"$scratch/out" 2>"$scratch/err"); then
+    fail "the installed picker failed: $(head -c 300 "$scratch/err")"
+  elif ! head -1 "$scratch/state/lumo/recent" 2>/dev/null | grep -q '/share/lumo/demo\.gb$'; then
+    fail "the installed picker did not offer the installed demo cartridge: $(cat "$scratch/state/lumo/recent" 2>&1)"
+  fi
 }
 
 check_desktop() {
@@ -137,6 +150,11 @@ check_desktop() {
   if grep -q '^MimeType=' "$desktop" && ! grep -Eq '^Exec=.*%[fFuU]( |$)' "$desktop"; then
     fail "the desktop entry declares MIME types but its Exec takes no file (%f, %F, %u or %U)"
   fi
+  if grep -q '^MimeType=.*application/zip' "$desktop"; then fail "the desktop entry claims every zip archive"; fi
+  # From the menu: the picker, the published behaviour in a window, PNG screenshots and the
+  # user's folders; a file from the file manager in place of the picker.
+  grep -q '^Exec=lumo --desktop --pick --accurate --window --png %f$' "$desktop" ||
+    fail "the desktop entry does not start the picker the menu way: $(grep '^Exec=' "$desktop")"
   grep -q '^Categories=.*Game;' "$desktop" || fail "the desktop entry is not in the Game category"
   grep -q '<launchable type="desktop-id">lumo.desktop</launchable>' "$metainfo" || fail "the metainfo does not launch lumo.desktop"
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not version $version"

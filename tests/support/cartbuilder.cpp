@@ -16,10 +16,14 @@
 #include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/console.h"
+#include "frontend/controllers.h"
 #include "frontend/frame_end.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
+#include "frontend/options_file.h"
 #include "frontend/pause_window.h"
+#include "frontend/picker.h"
+#include "frontend/session.h"
 #include "frontend/speed.h"
 #include "host/file_faults.h"
 #include "host/headless.h"
@@ -28,6 +32,7 @@
 #include "video/message.h"
 #include "video/present.h"
 #include "video/render.h"
+#include "video/screenshot.h"
 
 TestCart::TestCart(uint32_t size, uint8_t type, uint8_t romSizeCode, uint8_t ramSizeCode) : Rom(size, 0x00) {
   Rom[0x0100] = 0x00;  // NOP
@@ -82,6 +87,8 @@ void ResetEmulatorForTest() {
   ResetPresentationState();
   SetDefaultDisplayColors();
   Pace = PaceState{};
+  Screenshots = ScreenshotSettings{};
+  PerGameFolder.clear();
 }
 
 void ResetSettingsForTest() {
@@ -100,6 +107,14 @@ void ResetSettingsForTest() {
   Marks = MainLoopMarks{};
   Pause = PauseState{};
   Pace = PaceState{};
+  // The desktop's folders: none of the user's own files is read or written by a test.
+  setenv("XDG_CONFIG_HOME", "/nonexistent/lumo-test/config", 1);
+  setenv("XDG_STATE_HOME", "/nonexistent/lumo-test/state", 1);
+  setenv("XDG_DATA_HOME", "/nonexistent/lumo-test/data", 1);
+  Session = SessionSettings{};
+  OptionsFile = OptionsFileState{};
+  Picker = PickerState{};
+  Controllers = ControllerState{};
 }
 
 void InstallCart(const std::vector<uint8_t>& image) {

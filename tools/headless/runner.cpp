@@ -2,8 +2,6 @@
 // sequence and main loop, for a number of frames, with scripted input; writes the final
 // picture, the bytes the game sent over the link port and, when asked, its sound as a WAV file,
 // and prints the program's console lines.
-#include <png.h>
-
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -18,7 +16,10 @@
 #include "core/machine.h"
 #include "core/quit.h"
 #include "frontend/cmdline.h"
+#include "frontend/help.h"
 #include "frontend/mainloop.h"
+#include "frontend/options_file.h"
+#include "frontend/session.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "tools/headless/script.h"
@@ -31,6 +32,26 @@ namespace {
 const char* const RunnerUsage =
     "usage: lumo-headless [--frames N] [--input FILE] [--screenshot FILE] [--serial FILE] [--wav FILE]\n"
     "                     [--realtime] -- [lumo options] ROM\n";
+
+// The whole help: the runner's options, then lumo's.
+std::string RunnerHelp() {
+  return std::string(RunnerUsage) +
+         "Runs a cartridge without a window through lumo's command line, start-up and main loop.\n"
+         "\n"
+         "Runner options (before --):\n"
+         "  --frames N         end through the exit sequence after N frames (0: when the game ends)\n"
+         "  --input FILE       scripted input: FRAME NAME down|up, or FRAME type altf4, a line each\n"
+         "  --screenshot FILE  the final picture, as PNG when FILE ends in .png, else PCX\n"
+         "  --serial FILE      append the bytes the game sends over the link port\n"
+         "  --wav FILE         the sound as a 48,000 Hz stereo 16-bit WAV file\n"
+         "  --realtime         run at real speed on the host clock (else emulated time)\n"
+         "  --help, -h         this help; --version: the name and version\n"
+         "\n"
+         "lumo options (after --; the options file is not read):\n" +
+         HelpOptionLines() +
+         "\n"
+         "Per-game files go to battmem/ in the current directory; the manual is man lumo-headless.\n";
+}
 
 struct RunnerOptions {
   uint64_t Frames = 0;  // 0: run until the program ends by itself
@@ -76,6 +97,15 @@ void OnFrameStart() {
     Emulation.QuitRequest = QuitExit;
 }
 
+// Until a game has started (the game picker), each wait for the host's news counts as a frame,
+// so that a script drives the picker and --frames ends it.
+void OnEventWait() {
+  if (Session.GameStarted) return;
+  Headless.FramesStarted++;
+  ApplyDueEvents();
+  if (Options.Frames != 0 && Headless.FramesStarted >= Options.Frames) Headless.QuitRequested = true;
+}
+
 bool Fail(const std::string& message) {
   std::fprintf(stderr, "lumo-headless: %s\n", message.c_str());
   return false;
@@ -114,7 +144,7 @@ bool ParseRunnerOptions(int argc, char** argv) {
     } else if (option == "--realtime") {
       Options.Realtime = true;
     } else if (option == "--help" || option == "-h") {
-      std::fputs(RunnerUsage, stdout);
+      std::fputs(RunnerHelp().c_str(), stdout);
       AnsweredOnly = true;
       return true;
     } else if (option == "--version") {
@@ -211,39 +241,10 @@ bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The final picture as an RGB PNG in the display colours (undrawn pixels black).
-bool WritePng(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, LcdWidth, LcdHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(LcdWidth * 3);
-  for (uint32_t y = 0; y < LcdHeight; y++) {
-    for (uint32_t x = 0; x < LcdWidth; x++) {
-      uint8_t shade = LcdPixel(x, y);
-      uint32_t color = shade < 4 ? Screen.DisplayColors32[shade] : 0;
-      row[x * 3] = uint8_t(color >> 16), row[x * 3 + 1] = uint8_t(color >> 8), row[x * 3 + 2] = uint8_t(color);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
-
 void WriteOutputs() {
   if (!Options.ScreenshotFile.empty()) {
     if (EndsWith(Options.ScreenshotFile, ".png") || EndsWith(Options.ScreenshotFile, ".PNG")) {
-      if (!WritePng(Options.ScreenshotFile)) Fail("cannot write " + Options.ScreenshotFile);
+      if (!WriteScreenshotPng(Options.ScreenshotFile)) Fail("cannot write " + Options.ScreenshotFile);
     } else if (!WriteScreenshot(Options.ScreenshotFile)) {
       Fail("cannot write " + Options.ScreenshotFile);
     }
@@ -280,7 +281,9 @@ int main(int argc, char** argv) {
     Headless.OnSound = OnSound;
   }
   ApplyDueEvents();
+  OptionsFile.Skipped = 1;
   Headless.OnFrameStart = OnFrameStart;
+  Headless.OnEventWait = OnEventWait;
 
   auto start = std::chrono::steady_clock::now();
   RunProgram(Options.LumoArguments);
