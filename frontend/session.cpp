@@ -19,7 +19,6 @@
 #include "host/host.h"
 #include "sound/sound.h"
 #include "video/message.h"
-#include "video/render.h"
 #include "video/screenshot.h"
 
 SessionSettings Session;
@@ -66,7 +65,6 @@ void ForgetRunningGame() {
   Machine.BootImageMapped = bootImage;
   StopBatteryTracking();
   Input = InputLatches{};
-  ForgetWindowProgress();
 }
 
 void OpenDroppedGame(const std::string& path) {
