@@ -55,7 +55,7 @@ void PreparePublishedMbc() {
 
 void OpenCartRam(bool open) {
   PublishedMbc.CartRamOpen = open;
-  Machine.ShadowMemory[RamClosedCell] = open ? 0 : 1;
+  StoreShadowByte(RamClosedCell, open ? 0 : 1);
 }
 
 void StoreRamCell(uint32_t bank, uint16_t address, uint8_t value) {

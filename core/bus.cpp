@@ -81,6 +81,6 @@ void SharedMbcWrite(uint16_t address, uint8_t value) {
   } else if ((Cart.MbcKind == Mbc2 || Cart.MbcKind == Mbc3) && IsUnmapped(address)) {
     // MBC2 and MBC3 drop writes to the unmapped ranges.
   } else {
-    m.ShadowMemory[address] = value;
+    StoreShadowByte(address, value);
   }
 }

@@ -12,6 +12,7 @@ MachineState Machine;
 
 void InitMachineState() {
   std::memset(&Machine, 0, sizeof Machine);
+  Machine.ShadowMemoryWritten = 1;
   Machine.Mbc1Model = 1;
   Machine.DividerCountdown = 0xFF;
 }

@@ -83,6 +83,10 @@ struct MachineState {
   uint8_t IoRegs[IoRegsSize];           // byte i is console address 0xFF00 + i
   uint8_t HighRam[HighRamSize];         // byte 127 is IE
   uint8_t ShadowMemory[ShadowMemorySize];  // every address no other area claims
+  uint8_t ShadowMemoryWritten;          // 0 or 1: set by every write into ShadowMemory (the bus, a
+                                        // controller's RAM enable, a loaded state, the start values), so
+                                        // that the rewind history compares its 64 KB only when they may
+                                        // have changed; not saved
 
   // Timer and LCD counters
   uint32_t TimerAccumulator;   // cycles gathered towards the next TIMA increment
@@ -123,6 +127,12 @@ void InitMachineState();
 
 // Puts the machine into the state right after the start-up program (or before it, when mapped).
 void ResetMachine();
+
+// Every store into ShadowMemory goes through here, so that ShadowMemoryWritten tells of it.
+inline void StoreShadowByte(uint16_t address, uint8_t value) {
+  Machine.ShadowMemory[address] = value;
+  Machine.ShadowMemoryWritten = 1;
+}
 
 // IE lives in the last byte of high RAM.
 inline uint8_t& RegIE() { return Machine.HighRam[HighRamSize - 1]; }

@@ -19,6 +19,7 @@ namespace {
 constexpr uint32_t CartRamBase = 0xA000;  // index of bank 0's first byte in CartRam
 constexpr uint32_t CartRamCapacity = CartRamArraySize - 1 - CartRamBase;  // 256 banks of 8 KB
 constexpr uint32_t StateFieldsOffset = StateMagicSize + 4;                // after magic and CRC
+constexpr uint32_t NumbersBufferSize = 128;  // numbers gathered between two areas (at most 99 bytes)
 
 // The cartridge RAM bytes a state holds: CartRamSize, kept inside the CartRam area.
 uint32_t StateCartRamSize() { return uint32_t(std::clamp<int64_t>(Cart.CartRamSize, 0, CartRamCapacity)); }
@@ -68,30 +69,24 @@ T FromBits(uint64_t bits) {
     return T(bits);
 }
 
-void AppendBlock(std::vector<uint8_t>& image, const char* tag, const std::vector<uint8_t>& bytes) {
-  image.insert(image.end(), tag, tag + 4);
-  for (size_t i = 0; i < 4; i++) image.push_back(uint8_t(bytes.size() >> (8 * i)));
-  image.insert(image.end(), bytes.begin(), bytes.end());
-}
-
-// The blocks after the layout, up to the first one that runs past the end of the file.
-void ReadBlocks(const std::vector<uint8_t>& image) {
+// The blocks after the layout, up to the first one that runs past the end of the image.
+void ReadBlocks(const uint8_t* image, size_t size) {
   size_t at = StateFileSize();
-  while (image.size() - at >= StateBlockHeaderSize) {
-    const uint8_t* header = image.data() + at;
+  while (size - at >= StateBlockHeaderSize) {
+    const uint8_t* header = image + at;
     const uint8_t* lengthBytes = header + 4;
     const uint64_t length = GetLittleEndian(lengthBytes, 4);
     at += StateBlockHeaderSize;
-    if (length > image.size() - at) return;
-    if (std::memcmp(header, StateControllerTag, 4) == 0) DecodeControllerExtras(image.data() + at, length);
+    if (length > size - at) return;
+    if (std::memcmp(header, StateControllerTag, 4) == 0) DecodeControllerExtras(image + at, length);
     at += length;
   }
 }
 
-bool StateIsAcceptable(const std::vector<uint8_t>& image) {
-  if (image.size() < StateFileSize()) return false;  // also covers files too short for magic and CRC
-  if (std::memcmp(image.data(), StateMagic, StateMagicSize) != 0) return false;
-  const uint8_t* crc = image.data() + StateMagicSize;
+bool StateIsAcceptable(const uint8_t* image, size_t size) {
+  if (size < StateFileSize()) return false;  // also covers files too short for magic and CRC
+  if (std::memcmp(image, StateMagic, StateMagicSize) != 0) return false;
+  const uint8_t* crc = image + StateMagicSize;
   return GetLittleEndian(crc, 4) == Cart.RomCrc32;
 }
 
@@ -99,34 +94,69 @@ bool StateIsAcceptable(const std::vector<uint8_t>& image) {
 
 uint32_t StateFileSize() { return StateFixedSize + StateCartRamSize(); }
 
+uint32_t EncodedStateSize() {
+  const size_t extras = EncodeControllerExtras().size();
+  return StateFileSize() + (extras == 0 ? 0 : StateBlockHeaderSize + uint32_t(extras));
+}
+
 // What the published mode holds between two instructions beyond the stored fields (a TIMA
 // reload due, a DMA or serial transfer under way) is settled first (Mode.Settle).
 std::vector<uint8_t> EncodeState() {
   Mode.Settle();
-  std::vector<uint8_t> image(StateFileSize());
-  uint8_t* out = image.data();
+  std::vector<uint8_t> image;
+  image.reserve(StateFileSize() + StateBlocksLimit);  // the layout and the blocks a reader takes
+  ForEachStatePiece(
+      [](const uint8_t* data, uint32_t size, void* context) {
+        std::vector<uint8_t>& image = *static_cast<std::vector<uint8_t>*>(context);
+        image.insert(image.end(), data, data + size);
+      },
+      &image);
+  return image;
+}
+
+// The controller's block, when there is one, is its header gathered with the numbers before
+// it, then its bytes. The published mode's components are brought to the clock first, so that
+// the fields hold where they stand.
+void ForEachStatePiece(StatePieceVisitor visit, void* context) {
+  Mode.CatchUp();
+  uint8_t numbers[NumbersBufferSize];
+  uint8_t* out = numbers;
+  auto flush = [&] {
+    if (out != numbers) visit(numbers, uint32_t(out - numbers), context);
+    out = numbers;
+  };
   std::memcpy(out, StateMagic, StateMagicSize);
   out += StateMagicSize;
   PutLittleEndian(out, Cart.RomCrc32, 4);
-  ForEachStateField([&out](auto&& field) {
+  ForEachStateField([&](auto&& field) {
     using T = std::remove_cvref_t<decltype(field)>;
     if constexpr (std::is_arithmetic_v<T>) {
+      if (out + sizeof(T) > numbers + NumbersBufferSize) flush();
       PutLittleEndian(out, AsBits(field), sizeof(T));
     } else {
-      std::memcpy(out, field.data(), field.size());
-      out += field.size();
+      flush();
+      visit(field.data(), uint32_t(field.size()), context);
     }
   });
   const std::vector<uint8_t> extras = EncodeControllerExtras();
-  if (!extras.empty()) AppendBlock(image, StateControllerTag, extras);
-  return image;
+  if (!extras.empty()) {
+    if (out + StateBlockHeaderSize > numbers + NumbersBufferSize) flush();
+    std::memcpy(out, StateControllerTag, 4);
+    out += 4;
+    PutLittleEndian(out, extras.size(), 4);
+    flush();
+    visit(extras.data(), uint32_t(extras.size()), context);
+  }
+  flush();
 }
 
 // The whole file is checked before the first field is read, so a refused or truncated file
 // never changes the machine, and no read goes past the data.
-bool DecodeState(const std::vector<uint8_t>& image) {
-  if (!StateIsAcceptable(image)) return false;
-  const uint8_t* in = image.data() + StateFieldsOffset;
+bool DecodeState(const std::vector<uint8_t>& image) { return DecodeState(image.data(), image.size()); }
+
+bool DecodeState(const uint8_t* image, size_t size) {
+  if (!StateIsAcceptable(image, size)) return false;
+  const uint8_t* in = image + StateFieldsOffset;
   ForEachStateField([&in](auto&& field) {
     using T = std::remove_cvref_t<decltype(field)>;
     if constexpr (std::is_arithmetic_v<T>) {
@@ -136,9 +166,10 @@ bool DecodeState(const std::vector<uint8_t>& image) {
       in += field.size();
     }
   });
-  ReadBlocks(image);
+  ReadBlocks(image, size);
   MbcStateLoaded();
   Mode.Restart();
+  Machine.ShadowMemoryWritten = 1;
   Hooks.StateLoaded();
   return true;
 }

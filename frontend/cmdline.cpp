@@ -25,7 +25,9 @@
 #include "frontend/speed.h"
 #include "host/host.h"
 #include "host/number_text.h"
+#include "rewind/rewind.h"
 #include "sound/sound.h"
+#include "video/blend.h"
 #include "video/present.h"
 #include "video/render.h"
 #include "video/screenshot.h"
@@ -40,7 +42,8 @@ namespace {
 enum Option {
   OptionScale, OptionFastScale, OptionSkipFrames, OptionFullScreen, OptionBpp, OptionBootLogo, OptionPalette,
   OptionRomInfos, OptionInput, OptionFnKeys, OptionNoSpeedLimit, OptionNoScreenSaver, OptionShowFps,
-  OptionHiscoresMem, OptionAccurate, OptionNoSound, OptionWindow, OptionPick, OptionPng, OptionDesktop, NotAnOption,
+  OptionHiscoresMem, OptionAccurate, OptionNoSound, OptionWindow, OptionPick, OptionPng, OptionDesktop, OptionRewind,
+  OptionBlend, NotAnOption,
 };
 
 struct OptionWord {
@@ -59,6 +62,7 @@ constexpr OptionWord OptionWords[] = {
     {"--ACCURATE", OptionAccurate},     {"--NOSOUND", OptionNoSound},
     {"--WINDOW", OptionWindow},         {"--PICK", OptionPick},
     {"--PNG", OptionPng},               {"--DESKTOP", OptionDesktop},
+    {"--REWIND", OptionRewind},         {"--BLEND", OptionBlend},
 };
 static_assert(std::size(OptionWords) == NotAnOption);
 
@@ -88,6 +92,20 @@ uint8_t NumericValue(const std::string& text) {
   double wrapped = std::fmod(std::round(DecimalPrefix(SkipWhiteSpace(text))), 256.0);
   if (wrapped < 0) wrapped += 256.0;
   return uint8_t(wrapped);
+}
+
+// The seconds of --rewind: the decimal number at the start of the text, read and rounded as
+// above but not wrapped, from 0 to MaxRewindSeconds. A text that does not start with a number
+// is refused, so that a missing or mistyped value never switches rewind off unnoticed.
+bool RewindSecondsValue(const std::string& text, uint32_t& seconds) {
+  std::string_view rest = SkipWhiteSpace(text);
+  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.remove_prefix(1);
+  if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
+  if (rest.empty() || rest[0] < '0' || rest[0] > '9') return false;
+  const double value = std::round(DecimalPrefix(SkipWhiteSpace(text)));
+  if (!(value >= 0 && value <= MaxRewindSeconds)) return false;
+  seconds = uint32_t(value);
+  return true;
 }
 
 // The place of the first name the input mapping does not know (count when all are known).
@@ -174,6 +192,8 @@ ArgumentFault ParseArguments(const std::vector<std::string>& arguments, size_t l
       }
       case OptionPng: Screenshots.Png = 1; break;
       case OptionDesktop: Session.DesktopFiles = 1; break;
+      case OptionRewind: accepted = RewindSecondsValue(argument(++i), Rewind.Seconds); break;
+      case OptionBlend: Blend.On = 1; break;
       case NotAnOption:
         accepted = romAllowed && Cart.RomFileName.empty() && !current.empty();
         if (accepted) Cart.RomFileName = current;
@@ -229,6 +249,7 @@ void RunProgram(const std::vector<std::string>& arguments) {
   // with a host whose exit returns, start-up stops right there.
   auto ended = [] { return Emulation.QuitRequest == QuitEnded; };
   if (!OpenHostScreen(Settings.PaletteFileName) || ended()) return;
+  if (Blend.On) PrepareBlendColors();
   if (!OptionsFile.Fault.empty()) {
     FatalStop(std::string(UsageText) + "\n\n" + OptionsFile.Fault, 0);
     return;

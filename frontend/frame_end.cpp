@@ -11,6 +11,7 @@
 #include "core/mode.h"
 #include "frontend/speed.h"
 #include "host/host.h"
+#include "video/blend.h"
 #include "video/message.h"
 #include "video/present.h"
 #include "video/render.h"
@@ -34,16 +35,24 @@ void TakeScreenshotIfDue() {
   OsdMessage = written ? "SCREENSHOT DONE!" : "SCREENSHOT FAILED!";  // a file that is not there is not announced
 }
 
+// The finished frame with the pending notice over it (the main loop expires the notice, not
+// the frame); with --blend, mixed with the frame shown before it.
+void PresentFinishedFrame() {
+  if (Blend.On) [[unlikely]] MixWithPreviousFrame();
+  if (!OsdMessage.empty())
+    ShowMessage(OsdMessage, true);
+  else
+    PresentFrame();
+  if (Blend.On) [[unlikely]] RestoreUnmixedFrame();
+  Frames.FramesPresented++;
+}
+
 // The fast pace in place of the speed limiter; the frame is shown only when the display is
 // ready for another, and only a shown frame counts as presented.
 void FastFrameEnd() {
   LimitFastSpeed();
   if (!FastFrameDue()) return;
-  if (!OsdMessage.empty())
-    ShowMessage(OsdMessage, true);
-  else
-    PresentFrame();
-  Frames.FramesPresented++;
+  PresentFinishedFrame();
 }
 
 // A leading zero below 10; other values as they are.
@@ -69,6 +78,7 @@ void DrawColumns(uint8_t line, uint32_t from, uint32_t to) {
 // Screenshots, the blanking and the limiter act only on the frames that are presented. Out of
 // line, so as not to crowd the code run after every instruction.
 [[gnu::noinline]] void EndFrame() {
+  Frames.Ended = 1;
   if (Frames.SkipCounter == Frames.FrameSkip) {
     TakeScreenshotIfDue();
     if (!(Machine.IoRegs[RegLCDC] & LcdcDisplayOn)) ClearLcdBuffer();
@@ -76,11 +86,7 @@ void DrawColumns(uint8_t line, uint32_t from, uint32_t to) {
       FastFrameEnd();
     } else {
       LimitSpeed();
-      if (!OsdMessage.empty())
-        ShowMessage(OsdMessage, true);  // the main loop expires the message, not the frame
-      else
-        PresentFrame();
-      Frames.FramesPresented++;
+      PresentFinishedFrame();
     }
     Frames.SkipCounter = 0;
   }

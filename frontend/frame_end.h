@@ -18,6 +18,7 @@ struct FrameEndState {
   uint8_t ScreenshotRequest = 0;    // 1: a screenshot is wanted
   uint8_t AutoScreenshot = 0;       // 1: a screenshot every 10 s
   double LastScreenshotTime = 0;    // host seconds of the last screenshot (or of switching auto on)
+  uint8_t Ended = 0;                // 1 from the end of a frame until the main loop takes it (rewind history)
 };
 extern FrameEndState Frames;
 
@@ -26,7 +27,8 @@ void DrawLine(uint8_t line);
 // Columns due in the published LCD (Hooks.ColumnsDue): drawn in a frame that is presented.
 void DrawColumns(uint8_t line, uint32_t from, uint32_t to);
 
-// Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank.
+// Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank; sets
+// Frames.Ended.
 void EndFrame();
 
 // Sleeps in 1 ms steps until the host clock has caught up with TotalCycles since PaceReference.

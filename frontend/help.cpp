@@ -44,7 +44,9 @@ std::string HelpOptionLines() {
          "                     games and FOLDER (else the folder last used, else home)\n"
          "  --png              screenshots as PNG files instead of PCX\n"
          "  --desktop          per-game files in the data folder and screenshots in the\n"
-         "                     pictures folder, as the menu entry starts the program\n";
+         "                     pictures folder, as the menu entry starts the program\n"
+         "  --rewind SECONDS   how far Backspace rewinds, 0..3600 (default 300; 0: off)\n"
+         "  --blend            show each frame mixed with the one before it\n";
 }
 
 std::string HelpText() {
@@ -61,7 +63,8 @@ std::string HelpText() {
          "  On release: F1 background, F2 sprites, F5 save state, F7 load state,\n"
          "  F8 automatic screenshots, F9 screenshot, F10 reset, Esc quit.\n"
          "Desktop keys: F11 window or full screen, Pause, the key left of 1 fast-forward,\n"
-         "  Alt+F4 quits. A .gb or .zip file dropped on the window opens it.\n"
+         "  Backspace held rewinds, Alt+F4 quits. A .gb or .zip file dropped on the window\n"
+         "  opens it.\n"
          "\n"
          "Files:\n"
          "  options file     " + Shown(OptionsFilePath()) + "\n"

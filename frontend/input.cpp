@@ -120,3 +120,12 @@ bool IsBindingActive(const InputBinding& binding) {
   float position = Mapping.JoyAxes[binding.Joystick][binding.Axis - 1];
   return binding.Direction == 1 ? position > AxisDeadZone : position < -AxisDeadZone;
 }
+
+bool KeyboardKeyBound(uint8_t scanCode) {
+  auto uses = [&](const InputBinding& binding) { return binding.Kind == InputKeyboard && binding.KeyCode == scanCode; };
+  for (const InputBinding& binding : Mapping.ButtonBindings)
+    if (uses(binding)) return true;
+  for (const InputBinding& binding : Mapping.FunctionBindings)
+    if (uses(binding)) return true;
+  return false;
+}

@@ -50,3 +50,6 @@ std::string InputName(int index);
 int SetButtonBindings(const std::string* names);
 int SetFunctionBindings(const std::string* names);
 bool IsBindingActive(const InputBinding& binding);
+// Whether a button or function binding uses this keyboard key (the desktop keys that a binding
+// may take over: F11, Backspace).
+bool KeyboardKeyBound(uint8_t scanCode);

@@ -24,6 +24,7 @@
 #include "frontend/session.h"
 #include "frontend/state_file.h"
 #include "host/host.h"
+#include "rewind/rewind.h"
 #include "sound/sound.h"
 #include "video/message.h"
 #include "video/render.h"
@@ -156,13 +157,31 @@ void RunFunction(int slot) {
   }
 }
 
+// A frame that ended goes into the rewind history, when one is kept, or the rewind key takes
+// the machine back to an earlier one; the marks then move along as after a loaded state, and
+// a HALT of the later frame is history. Out of line, as PollInput.
+[[gnu::noinline]] void FollowRewind() {
+  Frames.Ended = 0;
+  if (!RewindRecording()) return;
+  const uint64_t before = Machine.TotalCycles;
+  if (!RewindFrameEnd()) return;
+  MoveMarks(before, Machine.TotalCycles);
+  HaltWaited = false;
+}
+
 // Step 6 of a turn: about once per host second, the frames-per-second line. The host clock is
 // read only every FpsClockCycles cycles, not in every turn, so the line comes at most that
 // much emulated time (a millisecond at the console's speed, microseconds when running fast)
 // after the second. The look is also due at once when TotalCycles went back below the mark
 // by more than one interval (a reset, a loaded state, the speed limiter's restart).
+// The same look hands a frame that has ended since to the rewind history, so that the turn
+// itself carries no trace of rewinding: the state is taken between two steps of a turn, at
+// most FpsClockCycles after the frame's end, and put back at the same point, so the turn goes
+// on as it did when the state was taken (the steps left are the host's, and a HALT batch is
+// only a shortcut through turns that run the same without it).
 [[gnu::always_inline]] inline void UpdateFpsLine() {
   if (Marks.FpsClockMark - Machine.TotalCycles - 1 < FpsClockCycles) [[likely]] return;
+  if (Frames.Ended) [[unlikely]] FollowRewind();
   Marks.FpsClockMark = Machine.TotalCycles + FpsClockCycles;
   double now = HostClockSeconds();
   if (now - Marks.LastFpsUpdate < 1.0) return;

@@ -20,15 +20,6 @@ PauseState Pause;
 
 namespace {
 
-bool KeyBound(uint8_t scanCode) {
-  auto uses = [&](const InputBinding& binding) { return binding.Kind == InputKeyboard && binding.KeyCode == scanCode; };
-  for (const InputBinding& binding : Mapping.ButtonBindings)
-    if (uses(binding)) return true;
-  for (const InputBinding& binding : Mapping.FunctionBindings)
-    if (uses(binding)) return true;
-  return false;
-}
-
 // Every Pause press toggles the pause by hand; losing the focus pauses and getting it back
 // ends that pause, which leaves a pause by hand in place. A focus lost and found again
 // between two looks goes unnoticed.
@@ -53,13 +44,13 @@ bool CloseAskedWhilePaused() {
   return false;
 }
 
-void FollowFastForwardKey() { SetSpeed(HostKeyHeld(FastForwardScanCode) ? SpeedFast : SpeedReal); }
-
 }  // namespace
+
+void FollowFastForwardKey() { SetSpeed(HostKeyHeld(FastForwardScanCode) ? SpeedFast : SpeedReal); }
 
 void PrepareDesktopComforts() {
   HostUseWindow(Settings.WindowMode == 1);
-  HostEnableScreenSwitchKey(!KeyBound(ScreenSwitchScanCode));
+  HostEnableScreenSwitchKey(!KeyboardKeyBound(ScreenSwitchScanCode));
 }
 
 void FollowComfortKeys() {

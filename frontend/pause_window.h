@@ -21,6 +21,8 @@ void PrepareDesktopComforts();
 // At every input poll: a pause by the Pause key or a lost focus (waited out here), else the
 // speed the fast-forward key asks for.
 void FollowComfortKeys();
+// The speed the fast-forward key asks for: fast while it is held, else the console's.
+void FollowFastForwardKey();
 // Shows the pause notice and waits, handling the host's news, until the pause ends or the
 // window is closed; then the picture is put back and the speed follows the fast-forward key.
 void RunPause();

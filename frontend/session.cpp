@@ -17,6 +17,7 @@
 #include "frontend/picker.h"
 #include "frontend/speed.h"
 #include "host/host.h"
+#include "rewind/rewind.h"
 #include "sound/sound.h"
 #include "video/message.h"
 #include "video/screenshot.h"
@@ -52,6 +53,7 @@ void LaunchLoadedGame(const std::string& path) {
   if (Settings.HiscoreMemory) LoadHiscores();
   SelectMbcRoutines();
   ResetMachine();
+  StartRewind();  // a new game's history, sized for its state
   if (Session.GameStarted == 0) StartSound(Settings.NoSound == 0, Mode.FollowChannels);
   Session.GameStarted = 1;
   MuteSoundOffRealSpeed();

@@ -39,7 +39,7 @@ struct HeadlessHostState {
   int DateTime[6] = {2008, 3, 7, 9, 5, 2};  // year, month, day, hour, minute, second; also the UNIX time, as UTC
 
   // Observers
-  uint64_t FramesStarted = 0;             // V-blank starts seen
+  uint64_t FramesStarted = 0;             // V-blank starts seen, and frames shown while rewinding
   void (*OnFrameStart)() = nullptr;       // called at every V-blank start, after counting it
   bool RecordSerial = true;               // keep the bytes below; the runner turns it off unless
                                           // asked, so a game that sends forever cannot grow them

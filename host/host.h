@@ -96,7 +96,8 @@ HostZipResult HostReadZipEntry(const std::string& path, const HostZipEntry& entr
                                uint64_t countLimit, uint64_t& inflated);
 
 // ---- Observers for tools -------------------------------------------------------------
-// Called at the start of every V-blank, rendered or skipped. The desktop host does nothing.
+// Called at the start of every V-blank, rendered or skipped, and for every frame shown while
+// rewinding. The desktop host does nothing.
 void HostFrameStarted();
 // Called with SB when the game starts a transfer with the internal clock. The desktop host
 // does nothing; the headless runner records the byte.

@@ -5,13 +5,13 @@
 # corpus never grows. Fails on any finding: crash, sanitizer report, broken check, leak,
 # timeout or memory blow-up; the input that found it is kept and its path printed.
 #
-#   scripts/fuzz.sh [SECONDS-PER-TARGET] [TARGET...]     targets: rom state palette cmdline savefiles zip
+#   scripts/fuzz.sh [SECONDS-PER-TARGET] [TARGET...]     targets: rom state palette cmdline savefiles zip rewind
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(rom state palette cmdline savefiles zip)
+[ ${#targets[@]} -eq 0 ] && targets=(rom state palette cmdline savefiles zip rewind)
 
 bash scripts/setup.sh clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DLUMO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libpng-dev xvfb xdotool)
 # Packaging (scripts/package.sh) and the install tests: validators, manual pages, lintian.
 packages+=(desktop-file-utils appstream man-db lintian dpkg-dev file)
-# libzip opens zipped ROMs.
-packages+=(libzip-dev)
+# libzip opens zipped ROMs; liblz4 compresses the rewind history.
+packages+=(libzip-dev liblz4-dev)
 packages+=("$@")
 
 missing=()

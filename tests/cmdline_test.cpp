@@ -13,8 +13,10 @@
 #include "frontend/input.h"
 #include "host/headless.h"
 #include "host/host.h"
+#include "rewind/rewind.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/front_support.h"
+#include "video/blend.h"
 #include "video/present.h"
 
 namespace {
@@ -131,6 +133,41 @@ TEST_F(CommandLineTest, FlagsAndPaletteName) {
   EXPECT_EQ(Settings.ShowFps, 1);
   EXPECT_EQ(Settings.HiscoreMemory, 1);
   EXPECT_EQ(Frames.NoSpeedLimit, 1);
+}
+
+// The depth of --rewind is not wrapped at 256; a value that is no number is refused rather
+// than read as 0. Refused lines keep the depth set before.
+TEST_F(CommandLineTest, RewindSecondsAndBlend) {
+  struct Case {
+    Args Arguments;
+    std::string Rom;
+    uint32_t Seconds;
+  };
+  const Case cases[] = {
+      {{"g"}, "g", 7},
+      {{"--rewind", "0", "g"}, "g", 0},
+      {{"--REWIND", "120", "g"}, "g", 120},
+      {{"--Rewind", "3600", "g"}, "g", 3600},
+      {{"--rewind", "2.5", "g"}, "g", 3},
+      {{"--rewind", " 300s", "g"}, "g", 300},
+      {{"--rewind", "3601", "g"}, "", 7},
+      {{"--rewind", "-1", "g"}, "", 7},
+      {{"--rewind", "ten", "g"}, "", 7},
+      {{"--rewind", "", "g"}, "", 7},
+      {{"g", "--rewind"}, "", 7},
+  };
+  for (const Case& c : cases) {
+    ResetFrontEndForTest();
+    Rewind.Seconds = 7;
+    ParseCommandLine(c.Arguments);
+    EXPECT_EQ(Cart.RomFileName, c.Rom) << c.Arguments[0] << " " << c.Arguments.size();
+    EXPECT_EQ(Rewind.Seconds, c.Seconds) << c.Arguments[0] << " " << c.Arguments.size();
+  }
+  ResetFrontEndForTest();
+  EXPECT_EQ(Blend.On, 0);
+  ParseCommandLine({"--Blend", "g"});
+  EXPECT_EQ(Cart.RomFileName, "g");
+  EXPECT_EQ(Blend.On, 1);
 }
 
 TEST_F(CommandLineTest, AFaultEndsParsingAtOnce) {

@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "core/lcd.h"
+#include "core/machine.h"
 #include "core/quit.h"
+#include "frontend/frame_end.h"
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/video_image.h"
+#include "video/blend.h"
 #include "video/message.h"
 #include "video/present.h"
 
@@ -255,6 +259,41 @@ TEST_F(PresentTest, FastScaledScreenWithAMessage) {
     for (uint32_t y = 0; y < 144; y++) LcdPixel(x, y) = uint8_t((x / 20 + y / 18) % 4);
   ShowMessage("FAST SCALE 2\nBORDER 14, DARK ROWS 15", true);
   EXPECT_TRUE(MatchesGolden(FramebufferImage(), "present_fastscale2"));
+}
+
+// With --blend each frame is shown mixed with the one before: two shades that differ give
+// their mid-point, colours 4..9 of the tables and of the indexed palette; LcdBuffer stays as
+// drawn.
+TEST_F(PresentTest, BlendedFramesShowTheMidPointsOfConsecutiveFrames) {
+  for (uint8_t depth : {uint8_t(8), uint8_t(32)}) {
+    SCOPED_TRACE(int(depth));
+    ResetEmulatorForTest();
+    ASSERT_TRUE(Open(1, depth));
+    Blend.On = 1;
+    PrepareBlendColors();
+    Frames.NoSpeedLimit = 1;
+    Machine.IoRegs[RegLCDC] = LcdcDisplayOn;
+    LcdPixel(0, 0) = 0, LcdPixel(1, 0) = 2, LcdPixel(2, 0) = 1;
+    EndFrame();
+    LcdPixel(0, 0) = 3, LcdPixel(2, 0) = 2;
+    EndFrame();
+    EXPECT_EQ(LcdPixel(0, 0), 3);
+    const uint32_t x = Screen.OffsetX, y = Screen.OffsetY;
+    if (depth == 32) {
+      EXPECT_EQ(HostPixel<uint32_t>(x, y), 0xFF808080u) << "white and black";
+      EXPECT_EQ(HostPixel<uint32_t>(x + 1, y), Screen.DisplayColors32[2]) << "the same shade twice";
+      EXPECT_EQ(HostPixel<uint32_t>(x + 2, y), 0xFF808080u) << "light and dark grey";
+    } else {
+      EXPECT_EQ(Byte(x, y), FirstHalfTone + 2);
+      EXPECT_EQ(Byte(x + 1, y), 2);
+      EXPECT_EQ(Byte(x + 2, y), FirstHalfTone + 3);
+      for (uint8_t k = 0; k < HalfToneCount; k++) {
+        const uint32_t color = Screen.DisplayColors32[FirstHalfTone + k];
+        EXPECT_EQ(Headless.Palette[FirstHalfTone + k][0], uint8_t(color >> 16)) << int(k);
+      }
+      EXPECT_EQ(Headless.Palette[FirstHalfTone + 2][1], 0x80);
+    }
+  }
 }
 
 }  // namespace

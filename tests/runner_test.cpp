@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "tests/support/cart_files.h"
 #include "tests/support/cartbuilder.h"
+#include "tests/support/modes.h"
 #include "tests/support/video_image.h"
 #include "tests/support/zip_files.h"
 #include "video/render.h"
@@ -101,6 +102,48 @@ TEST_F(RunnerTest, ScriptPressesAKeyAtItsFrame) {
   RunResult late = RunRunner("--frames 60 --input script.txt --serial late.bin -- keys.gb");
   EXPECT_EQ(late.ExitCode, 0) << late.Output;
   EXPECT_EQ(ReadText("late.bin"), "A");
+}
+
+// Every frame the game sends its frame count over the link port, right after V-blank, before
+// the frame is handed to the history. The script holds Backspace from frame 100 while 30
+// frames are shown backwards: with --rewind, after sending 100 the game goes back to frame 70
+// (shown last, count 70 sent) and plays on from there; without it nothing goes back.
+TEST_F(RunnerTest, TheScriptRewindsOnlyWithTheOption) {
+  WriteImageFile("count.gb", AssembleCart(R"(
+        ld a, 1
+        ldh (IE), a
+        ei
+.frame: halt
+        ld hl, WORK_RAM
+        inc (hl)
+        ld a, (hl)
+        ldh (SB), a
+        ld a, $81
+        ldh (SC), a
+        jr .frame
+        ORG $0040
+        reti
+)"));
+  std::ofstream("back.txt") << "100 kb.bks down\n130 kb.bks up\n";
+  for (bool rewind : {false, true}) {
+    SCOPED_TRACE(rewind ? "--rewind 10" : "no --rewind");
+    const std::string out = rewind ? "with.bin" : "without.bin";
+    RunResult run = RunRunner("--frames 200 --input back.txt --serial " + out + " -- " +
+                              (rewind ? "--rewind 10 " : "") + "count.gb");
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_EQ(FramesRun(run.Output), 200) << run.Output;
+    const std::string sent = ReadText(out);
+    ASSERT_GT(sent.size(), 100u);
+    std::vector<std::pair<int, int>> jumps;
+    for (size_t i = 1; i < sent.size(); i++)
+      if (uint8_t(sent[i]) != uint8_t(sent[i - 1] + 1)) jumps.emplace_back(uint8_t(sent[i - 1]), uint8_t(sent[i]));
+    if (rewind) {
+      ASSERT_EQ(jumps.size(), 1u);
+      EXPECT_EQ(jumps[0], std::make_pair(100, 71));
+    } else {
+      EXPECT_TRUE(jumps.empty());
+    }
+  }
 }
 
 TEST_F(RunnerTest, BadScriptLinesAndOptionsAreRefused) {

@@ -94,3 +94,15 @@ void DrawCentredNotice(const std::string& text) {
     DrawGlyph(MessageFont[code - FontFirstCode], x0 + MessageAdvance * p, y0);
   }
 }
+
+void DrawCornerNotice(const std::string& text) {
+  const uint32_t columns = text.size() < uint32_t(MessageColumns) ? uint32_t(text.size()) : MessageColumns;
+  // The last glyph's cell ends MessageLeftMargin - 1 pixels from the right edge, as the
+  // first one of a message begins from the left edge.
+  const uint32_t x0 = LcdWidth + 1 - MessageLeftMargin - MessageAdvance * columns;
+  for (uint32_t p = 0; p < columns; p++) {
+    const uint8_t code = uint8_t(text[p]);
+    if (code < FontFirstCode || code > FontLastCode) continue;
+    DrawGlyph(MessageFont[code - FontFirstCode], x0 + MessageAdvance * p, 0);
+  }
+}

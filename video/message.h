@@ -25,3 +25,6 @@ void DrawTextRow(const std::string& line, uint32_t y0);
 // Draws one line of text in the middle of LcdBuffer, on a band of the outline's shade framed
 // in ink, without presenting it (the pause notice).
 void DrawCentredNotice(const std::string& text);
+// Draws one line of text in the top right corner of LcdBuffer, glyphs outlined as in a
+// message, without presenting it (the rewind notice).
+void DrawCornerNotice(const std::string& text);

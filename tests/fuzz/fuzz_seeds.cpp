@@ -1,5 +1,5 @@
 // Writes the seed corpora of the fuzz targets: fuzz_seeds DIRECTORY makes DIRECTORY/rom,
-// DIRECTORY/state, DIRECTORY/savefiles and DIRECTORY/zip with a few inputs each, built from small cartridge
+// DIRECTORY/state, DIRECTORY/savefiles, DIRECTORY/zip and DIRECTORY/rewind with a few inputs each, built from small cartridge
 // programs (the text targets, palette and cmdline, keep their seeds in tests/fuzz/corpus/),
 // and DIRECTORY/cartridges with those programs as ROM files, for the soak test.
 #include <cstdio>
@@ -58,6 +58,15 @@ void StateSeeds() {
   Seed("state", "raw", {0x08, 'L', 'u', 'm', 'o'});
 }
 
+void RewindSeeds() {
+  // control (cartridge, one record), steps back, then patches [group][offset: 3][length][bytes].
+  for (uint8_t k = 0; k < 8; k++) Seed("rewind", "kind" + std::to_string(k), {k, uint8_t(20 * k + 1)});
+  Seed("rewind", "whole_frame", {1, 45, 1, 0, 0, 0, 2, 0xFF, 0xFF});
+  Seed("rewind", "difference", {1, 3, 1, 200, 0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFF});
+  Seed("rewind", "kind_byte", {4, 60, 0, 0, 0, 0, 1, 7});
+  Seed("rewind", "one_record", {0x09, 2, 4, 0, 0, 0, 0x40});
+}
+
 void Cartridges() {
   for (uint8_t k = 0; k < 8; k++) Seed("cartridges", "kind" + std::to_string(k) + ".gb", FuzzCartImage(FuzzCartKinds[k]));
 }
@@ -102,6 +111,7 @@ int main(int argc, char** argv) {
   StateSeeds();
   SaveFileSeeds();
   ZipSeeds();
+  RewindSeeds();
   Cartridges();
   return 0;
 }

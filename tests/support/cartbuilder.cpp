@@ -27,8 +27,10 @@
 #include "frontend/speed.h"
 #include "host/file_faults.h"
 #include "host/headless.h"
+#include "rewind/rewind.h"
 #include "sound/sound.h"
 #include "tools/gbasm/gbasm.h"
+#include "video/blend.h"
 #include "video/message.h"
 #include "video/present.h"
 #include "video/render.h"
@@ -87,6 +89,7 @@ void ResetEmulatorForTest() {
   ResetPresentationState();
   SetDefaultDisplayColors();
   Pace = PaceState{};
+  Blend = BlendState{};
   Screenshots = ScreenshotSettings{};
   PerGameFolder.clear();
 }
@@ -107,6 +110,7 @@ void ResetSettingsForTest() {
   Marks = MainLoopMarks{};
   Pause = PauseState{};
   Pace = PaceState{};
+  Rewind = RewindState{};
   // The desktop's folders: none of the user's own files is read or written by a test.
   setenv("XDG_CONFIG_HOME", "/nonexistent/lumo-test/config", 1);
   setenv("XDG_STATE_HOME", "/nonexistent/lumo-test/state", 1);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lcd.h"
 #include "core/machine.h"
 #include "core/quit.h"
 #include "frontend/cmdline.h"
@@ -22,6 +23,7 @@
 #include "frontend/session.h"
 #include "host/headless.h"
 #include "host/host.h"
+#include "rewind/rewind.h"
 #include "tools/headless/script.h"
 #include "video/present.h"
 #include "video/render.h"
@@ -294,6 +296,10 @@ int main(int argc, char** argv) {
   WriteOutputs();
   CloseWav();
 
+  if (RewindRecording())
+    std::printf("rewind history: %llu frames (%.1f s), %.2f MB of at most %.2f MB\n", (unsigned long long)Rewind.Frames,
+                double(Rewind.Frames) * CyclesPerFrame / CyclesPerSecond, double(Rewind.Bytes) / (1 << 20),
+                double(Rewind.ByteLimit) / (1 << 20));
   const uint64_t cycles = CyclesEmulated();
   double speed = seconds > 0 ? double(cycles) / CyclesPerSecond / seconds : 0;
   std::printf("frames %llu, cycles %llu, host seconds %.3f, speed %.1fx real time\n",
