@@ -272,14 +272,14 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 
 namespace {
 
-// One turn with a mode's instruction step expanded in place.
-template <void (*Step)()>
+// One turn with a mode's instruction step and serial port expanded in place.
+template <void (*Step)(), void (*Serial)()>
 [[gnu::always_inline]] inline bool TurnWith() {
   MachineState& m = Machine;
   HaltWaited = false;
   Step();
   if (Emulation.QuitRequest == QuitEnded) [[unlikely]] return false;  // FatalStop inside the instruction
-  SerialStub();
+  Serial();
   if (m.TotalCycles > m.NextInputPoll) [[unlikely]] {
     m.NextInputPoll += InputPollCycles;
     HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
@@ -299,18 +299,21 @@ template <void (*Step)()>
 }
 
 // Everything a turn calls in place is expanded into the loop, whatever else instantiates the turn.
-template <void (*Step)()>
+template <void (*Step)(), void (*Serial)()>
 [[gnu::flatten]] void LoopWith() {
-  while (TurnWith<Step>()) {
+  while (TurnWith<Step, Serial>()) {
   }
 }
 
+// The published serial port is clocked: nothing is left for it between two instructions.
+void SerialClocked() {}
+
 }  // namespace
 
-bool TurnDefault() { return TurnWith<StepDefaultInPlace>(); }
-bool TurnPublished() { return TurnWith<StepPublishedInPlace>(); }
-void LoopDefault() { LoopWith<StepDefaultInPlace>(); }
-void LoopPublished() { LoopWith<StepPublishedInPlace>(); }
+bool TurnDefault() { return TurnWith<StepDefaultInPlace, SerialStub>(); }
+bool TurnPublished() { return TurnWith<StepPublishedInPlace, SerialClocked>(); }
+void LoopDefault() { LoopWith<StepDefaultInPlace, SerialStub>(); }
+void LoopPublished() { LoopWith<StepPublishedInPlace, SerialClocked>(); }
 
 bool RunTurn() { return Mode.Turn(); }
 
