@@ -37,21 +37,13 @@ void CpuStepDefault() { StepDefaultInPlace(); }
 
 void CpuStepPublished() { StepPublishedInPlace(); }
 
-void ExecutePublished() { ExecuteWith<PublishedBaseOps, PublishedOpcodeCycles, false>(); }
-
 void ProgramCounterOverflow() {
   FatalStop("FATAL ERROR: PROGRAM COUNTER (PC) EXCEEDED FFFF!\n\nEXECUTED " +
                 std::to_string(Machine.TotalCycles) + " CYCLES",
             ProgramCounterExitCode);
 }
 
-void PushWord(uint16_t value) {
-  MachineState& m = Machine;
-  m.SP = (m.SP - 1) & 0xFFFF;
-  WriteByte(uint16_t(m.SP), uint8_t(value >> 8));
-  m.SP = (m.SP - 1) & 0xFFFF;
-  WriteByte(uint16_t(m.SP), uint8_t(value));
-}
+void PushWord(uint16_t value) { PushWith<WriteByte>(value); }
 
 void StackOverflow() { FatalStop("FATAL ERROR: STACK OVERFLOW!", 0); }
 

@@ -137,41 +137,7 @@ template <Pair P> void PopRr() {  // POP rr; POP AF loads all eight bits of F
   Machine.PC += 1;
 }
 
-// ---- 8-bit arithmetic and logic on A. A in the flag rules is the value before.
-
-void Add8(uint8_t x) {
-  MachineState& m = Machine;
-  const uint32_t sum = uint32_t(m.A) + x;
-  const bool half = (m.A & 0x0F) + (x & 0x0F) > 0x0F;
-  m.A = uint8_t(sum);
-  SetFlags(AllFlags, FlagIf(m.A == 0, FlagZ) | FlagIf(half, FlagH) | FlagIf(sum > 0xFF, FlagC));
-}
-
-// CP x: the flags of SUB x, A unchanged.
-void Cp8(uint8_t x) {
-  const uint8_t a = Machine.A;
-  SetFlags(AllFlags, FlagIf(a == x, FlagZ) | FlagN | FlagIf((a & 0x0F) < (x & 0x0F), FlagH) | FlagIf(a < x, FlagC));
-}
-
-void Sub8(uint8_t x) {
-  Cp8(x);
-  Machine.A = uint8_t(Machine.A - x);
-}
-
-void And8(uint8_t x) {
-  Machine.A &= x;
-  SetFlags(AllFlags, FlagIf(Machine.A == 0, FlagZ) | FlagH);
-}
-
-void Xor8(uint8_t x) {
-  Machine.A ^= x;
-  SetFlags(AllFlags, FlagIf(Machine.A == 0, FlagZ));
-}
-
-void Or8(uint8_t x) {
-  Machine.A |= x;
-  SetFlags(AllFlags, FlagIf(Machine.A == 0, FlagZ));
-}
+// ---- 8-bit arithmetic and logic on A (the operations are shared: core/cpu.h)
 
 using AluOperation = void (*)(uint8_t);
 
@@ -191,12 +157,6 @@ template <AluOperation Op> void AluD8() {  // op A,d8
 }
 
 // ---- Increments and decrements
-
-uint8_t Incremented(uint8_t old) {
-  const uint8_t value = uint8_t(old + 1);
-  SetFlags(FlagZ | FlagN | FlagH, FlagIf(value == 0, FlagZ) | FlagIf((old & 0x0F) == 0x0F, FlagH));
-  return value;
-}
 
 template <Reg8 R> void IncR() {  // INC r
   Machine.*R = Incremented(Machine.*R);

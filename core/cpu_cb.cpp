@@ -9,51 +9,6 @@ namespace {
 
 using namespace CpuOperand;
 
-// ---- What each operation does to its operand byte
-
-void RotateLeftCircular(uint8_t& value) {  // RLC
-  const uint8_t old = value;
-  value = uint8_t(old << 1 | old >> 7);
-  SetFlags(AllFlags, FlagIf(value == 0, FlagZ) | FlagIf(old & 0x80, FlagC));
-}
-
-void RotateRightCircular(uint8_t& value) {  // RRC
-  const uint8_t old = value;
-  value = uint8_t(old >> 1 | old << 7);
-  SetFlags(AllFlags, FlagIf(value == 0, FlagZ) | FlagIf(old & 0x01, FlagC));
-}
-
-void ShiftLeftArithmetic(uint8_t& value) {  // SLA
-  const uint8_t old = value;
-  value = uint8_t(old << 1);
-  SetFlags(AllFlags, FlagIf(value == 0, FlagZ) | FlagIf(old & 0x80, FlagC));
-}
-
-void ShiftRightArithmetic(uint8_t& value) {  // SRA: bit 7 stays
-  const uint8_t old = value;
-  value = uint8_t(old >> 1 | (old & 0x80));
-  SetFlags(AllFlags, FlagIf(value == 0, FlagZ) | FlagIf(old & 0x01, FlagC));
-}
-
-void SwapNibbles(uint8_t& value) {  // SWAP
-  value = uint8_t(value << 4 | value >> 4);
-  SetFlags(AllFlags, FlagIf(value == 0, FlagZ));
-}
-
-void ShiftRightLogical(uint8_t& value) {  // SRL
-  const uint8_t old = value;
-  value = uint8_t(old >> 1);
-  SetFlags(AllFlags, FlagIf(value == 0, FlagZ) | FlagIf(old & 0x01, FlagC));
-}
-
-template <int Bit> void ResetBit(uint8_t& value) { value = uint8_t(value & ~(1 << Bit)); }
-
-template <int Bit> void SetBit(uint8_t& value) { value = uint8_t(value | 1 << Bit); }
-
-template <int Bit> void TestBit(uint8_t value) {  // BIT: C stays
-  SetFlags(FlagZ | FlagN | FlagH, FlagIf(!(value & 1 << Bit), FlagZ) | FlagH);
-}
-
 // ---- The instructions, as the table names them
 
 template <Reg8 R> constexpr OpHandler Rlc = ModifyR<RotateLeftCircular, R>;      // RLC r

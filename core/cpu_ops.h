@@ -11,8 +11,9 @@
 // One handler per opcode (OpHandler, core/mode.h).
 extern const OpHandler BaseOps[256];  // by opcode; 0xCB enters CbOps
 extern const OpHandler CbOps[256];    // by the second byte of a CB-prefixed opcode
-// The published processor's tables: the ones above with the handlers that differ replaced,
-// filled before main runs (core/cpu_published.cpp).
+// The published processor's tables at M-cycle grain: the ones above with every handler that
+// accesses memory, takes more than one M-cycle or has other flags replaced, filled before main
+// runs (core/cpu_cycle.cpp).
 extern OpHandler PublishedBaseOps[256];  // 0xCB enters PublishedCbOps
 extern OpHandler PublishedCbOps[256];
 
@@ -22,7 +23,6 @@ void Stop();                         // 0x10 STOP: ends the run with a message
 void UnknownOpcode(uint8_t opcode);  // an undefined opcode: message and quit request
 void StackOverflow();                // the stack guard's fatal stop
 template <uint8_t Opcode> void Undefined() { UnknownOpcode(Opcode); }  // 0xD3, 0xDB, ... 0xFD
-void PrefixCbPublished();            // 0xCB of the published tables
 
 constexpr uint16_t IoPageBase = 0xFF00;      // LDH and LD (C) reach 0xFF00 + n
 constexpr int32_t StackGuardLimit = 0xFFFE;  // a pop with SP (signed) at or above this is fatal
@@ -102,22 +102,121 @@ inline uint8_t HalfCarryInto12(int8_t offset, uint32_t before, uint32_t after) {
   return FlagIf((uint32_t(int32_t(offset)) ^ before ^ after) & 0x1000, FlagH);
 }
 
+// ---- The operations that a register form and a memory form share
+
+// 8-bit arithmetic and logic on A. A in the flag rules is the value before.
+inline void Add8(uint8_t x) {
+  MachineState& m = Machine;
+  const uint32_t sum = uint32_t(m.A) + x;
+  const bool half = (m.A & 0x0F) + (x & 0x0F) > 0x0F;
+  m.A = uint8_t(sum);
+  SetFlags(AllFlags, FlagIf(m.A == 0, FlagZ) | FlagIf(half, FlagH) | FlagIf(sum > 0xFF, FlagC));
+}
+
+// CP x: the flags of SUB x, A unchanged.
+inline void Cp8(uint8_t x) {
+  const uint8_t a = Machine.A;
+  SetFlags(AllFlags, FlagIf(a == x, FlagZ) | FlagN | FlagIf((a & 0x0F) < (x & 0x0F), FlagH) | FlagIf(a < x, FlagC));
+}
+
+inline void Sub8(uint8_t x) {
+  Cp8(x);
+  Machine.A = uint8_t(Machine.A - x);
+}
+
+inline void And8(uint8_t x) {
+  Machine.A &= x;
+  SetFlags(AllFlags, FlagIf(Machine.A == 0, FlagZ) | FlagH);
+}
+
+inline void Xor8(uint8_t x) {
+  Machine.A ^= x;
+  SetFlags(AllFlags, FlagIf(Machine.A == 0, FlagZ));
+}
+
+inline void Or8(uint8_t x) {
+  Machine.A |= x;
+  SetFlags(AllFlags, FlagIf(Machine.A == 0, FlagZ));
+}
+
+// INC r, INC (HL)
+inline uint8_t Incremented(uint8_t old) {
+  const uint8_t value = uint8_t(old + 1);
+  SetFlags(FlagZ | FlagN | FlagH, FlagIf(value == 0, FlagZ) | FlagIf((old & 0x0F) == 0x0F, FlagH));
+  return value;
+}
+
+// What each CB-prefixed operation does to its operand byte.
+inline void RotateLeftCircular(uint8_t& value) {  // RLC
+  const uint8_t old = value;
+  value = uint8_t(old << 1 | old >> 7);
+  SetFlags(AllFlags, FlagIf(value == 0, FlagZ) | FlagIf(old & 0x80, FlagC));
+}
+
+inline void RotateRightCircular(uint8_t& value) {  // RRC
+  const uint8_t old = value;
+  value = uint8_t(old >> 1 | old << 7);
+  SetFlags(AllFlags, FlagIf(value == 0, FlagZ) | FlagIf(old & 0x01, FlagC));
+}
+
+inline void ShiftLeftArithmetic(uint8_t& value) {  // SLA
+  const uint8_t old = value;
+  value = uint8_t(old << 1);
+  SetFlags(AllFlags, FlagIf(value == 0, FlagZ) | FlagIf(old & 0x80, FlagC));
+}
+
+inline void ShiftRightArithmetic(uint8_t& value) {  // SRA: bit 7 stays
+  const uint8_t old = value;
+  value = uint8_t(old >> 1 | (old & 0x80));
+  SetFlags(AllFlags, FlagIf(value == 0, FlagZ) | FlagIf(old & 0x01, FlagC));
+}
+
+inline void SwapNibbles(uint8_t& value) {  // SWAP
+  value = uint8_t(value << 4 | value >> 4);
+  SetFlags(AllFlags, FlagIf(value == 0, FlagZ));
+}
+
+inline void ShiftRightLogical(uint8_t& value) {  // SRL
+  const uint8_t old = value;
+  value = uint8_t(old >> 1);
+  SetFlags(AllFlags, FlagIf(value == 0, FlagZ) | FlagIf(old & 0x01, FlagC));
+}
+
+template <int Bit> void ResetBit(uint8_t& value) { value = uint8_t(value & ~(1 << Bit)); }
+
+template <int Bit> void SetBit(uint8_t& value) { value = uint8_t(value | 1 << Bit); }
+
+template <int Bit> void TestBit(uint8_t value) {  // BIT: C stays
+  SetFlags(FlagZ | FlagN | FlagH, FlagIf(!(value & 1 << Bit), FlagZ) | FlagH);
+}
+
 // Pushes a 16-bit value, high byte first. Each decrement wraps SP within 0x0000-0xFFFF, so
 // a push with SP at 0x0000 or 0x0001 goes on at 0xFFFF and never leaves the address space.
+// PushWord writes through WriteByte; PushWith through the given routine (the published
+// processor's WriteCycle).
 void PushWord(uint16_t value);
+template <void (*Write)(uint16_t, uint8_t)> inline void PushWith(uint16_t value) {
+  MachineState& m = Machine;
+  m.SP = (m.SP - 1) & 0xFFFF;
+  Write(uint16_t(m.SP), uint8_t(value >> 8));
+  m.SP = (m.SP - 1) & 0xFFFF;
+  Write(uint16_t(m.SP), uint8_t(value));
+}
 
 // Pops a 16-bit value, low byte first. The stack guard runs first: with SP (as a signed
-// value) at 0xFFFE or above the program ends and nothing is popped; false then.
-inline bool PopWord(uint16_t& value) {
+// value) at 0xFFFE or above the program ends and nothing is popped; false then. PopWord reads
+// through ReadByte, PopWith through the given routine.
+template <uint8_t (*Read)(uint16_t)> inline bool PopWith(uint16_t& value) {
   MachineState& m = Machine;
   if (int32_t(m.SP) >= StackGuardLimit) {
     StackOverflow();
     return false;
   }
-  const uint8_t low = ReadByte(uint16_t(m.SP++));
-  value = uint16_t(ReadByte(uint16_t(m.SP++)) << 8 | low);
+  const uint8_t low = Read(uint16_t(m.SP++));
+  value = uint16_t(Read(uint16_t(m.SP++)) << 8 | low);
   return true;
 }
+inline bool PopWord(uint16_t& value) { return PopWith<ReadByte>(value); }
 
 // CB-prefixed operand access: a register in place, or the byte at HL read once and written once.
 using ByteOperation = void (*)(uint8_t&);

@@ -1,24 +1,6 @@
-// The published processor: the handlers whose published behaviour differs from the default
-// ones (flags, taken costs, HALT, EI, STOP), the shared flag routines they use, and the two
-// dispatch tables, which are the default tables with those handlers put in.
-#include <algorithm>
-#include <span>
-
+// The published flag rules of the shared routines where they differ from the default ones.
 #include "core/cpu.h"
 #include "core/cpu_ops.h"
-#include "core/hooks.h"
-#include "core/interrupts.h"
-#include "core/lcd.h"
-#include "core/timer.h"
-
-// Taken conditional instructions cost more than the cost grid's not-taken value.
-constexpr uint8_t JrTakenCycles = 12;
-constexpr uint8_t JpTakenCycles = 16;
-constexpr uint8_t CallTakenCycles = 24;
-constexpr uint8_t RetTakenCycles = 20;
-constexpr uint8_t HaltOpcode = 0x76;
-
-// ---- The shared routines with published flags
 
 void AddToHlPublished(uint16_t value) {
   using namespace CpuOperand;
@@ -48,12 +30,8 @@ void SubtractWithBorrow(uint8_t value) {
   SetFlags(AllFlags, FlagIf(m.A == 0, FlagZ) | FlagN | FlagIf(halfBorrow, FlagH) | FlagIf(difference < 0, FlagC));
 }
 
-namespace {
-
-using namespace CpuOperand;
-
-// ADD SP,e and LD HL,SP+e: H and C are the carries out of bits 3 and 7 when the low byte of SP
-// and e (as an unsigned byte) are added, for either sign of e; Z and N are 0.
+// H and C are the carries out of bits 3 and 7 when the low byte of SP and e (as an unsigned
+// byte) are added, for either sign of e; Z and N are 0.
 uint16_t OffsetSp(int8_t offset) {
   const uint32_t sp = Machine.SP;
   const uint8_t e = uint8_t(offset);
@@ -61,40 +39,10 @@ uint16_t OffsetSp(int8_t offset) {
   return uint16_t(sp + uint32_t(int32_t(offset)));
 }
 
-template <Pair P> void AddHlRr() {  // ADD HL,rr
-  AddToHlPublished(GetPair<P>());
-  Machine.PC += 1;
-}
-
-void AddSpE() {  // 0xE8 ADD SP,e
-  Machine.SP = OffsetSp(int8_t(ReadD8()));
-  Machine.PC += 2;
-}
-
-void LdHlSpE() {  // 0xF8 LD HL,SP+e
-  SetPair<HL>(OffsetSp(int8_t(ReadD8())));
-  Machine.PC += 2;
-}
-
-template <Reg8 R> void SbcAR() {  // SBC A,r
-  SubtractWithBorrow(Machine.*R);
-  Machine.PC += 1;
-}
-
-void SbcAHl() {  // 0x9E SBC A,(HL)
-  SubtractWithBorrow(ReadByte(GetPair<HL>()));
-  Machine.PC += 1;
-}
-
-void SbcAD8() {  // 0xDE SBC A,d8
-  SubtractWithBorrow(ReadD8());
-  Machine.PC += 2;
-}
-
-// 0x27 DAA: after an addition, 0x60 when C was set or A is above 0x99 (C then set), and 0x06
-// when H was set or the low nibble is above 9; after a subtraction, 0x60 and 0x06 taken away
-// by C and H alone. N keeps its value, H is cleared.
-void Daa() {
+// After an addition, 0x60 when C was set or A is above 0x99 (C then set), and 0x06 when H was
+// set or the low nibble is above 9; after a subtraction, 0x60 and 0x06 taken away by C and H
+// alone. N keeps its value, H is cleared.
+void DecimalAdjustPublished() {
   MachineState& m = Machine;
   uint8_t a = m.A;
   bool carry = m.F & FlagC;
@@ -108,169 +56,4 @@ void Daa() {
   }
   m.A = a;
   SetFlags(FlagZ | FlagH | FlagC, FlagIf(a == 0, FlagZ) | FlagIf(carry, FlagC));
-  m.PC += 1;
-}
-
-void PopAf() {  // 0xF1 POP AF: bits 0-3 of F read as 0
-  uint16_t value;
-  if (!PopWord(value)) return;
-  Machine.A = uint8_t(value >> 8);
-  Machine.F = uint8_t(value & AllFlags);
-  Machine.PC += 1;
-}
-
-// 0x76 HALT. With IME 1, as by default: the processor waits until the dispatch takes the
-// interrupt. With IME 0 and nothing pending it waits too (Halted, PC on the HALT) and, once an
-// enabled interrupt is pending, goes on after the HALT without a dispatch. With IME 0 and an
-// interrupt already pending it does not wait: the next fetch reads the following byte twice.
-void Halt() {
-  MachineState& m = Machine;
-  const bool pending = RegIE() & m.IoRegs[RegIF] & InterruptBitsMask;
-  if (m.IME) {
-    m.Halted = 1;
-    HaltWaited = true;
-  } else if (m.Halted) {
-    if (pending) {
-      m.Halted = 0;
-      m.PC += 1;
-    }
-  } else if (pending) {
-    m.PC += 1;
-    m.HaltBug = 1;
-  } else {
-    m.Halted = 1;
-  }
-}
-
-// 0xFB EI: IME becomes 1 after the instruction that follows, so no interrupt is taken between
-// the two. EI runs out its own cycles, sets IME, and runs that instruction in the same turn,
-// whose after-instruction work then follows as for any instruction. The instruction in between
-// sees IME 1 only where it reads it itself: a HALT with a request already pending does not run
-// (its 4 cycles pass) and the dispatch returns to it, so that it runs again and waits.
-void Ei() {
-  MachineState& m = Machine;
-  m.PC += 1;
-  if (m.IME) return;
-  AfterInstructionPublished();
-  m.IME = 1;
-  const bool pending = RegIE() & m.IoRegs[RegIF] & InterruptBitsMask;
-  if (pending && m.PC <= AddressSpaceEnd && ReadByte(uint16_t(m.PC)) == HaltOpcode) {
-    m.StepCycles = PublishedOpcodeCycles[HaltOpcode];
-    return;
-  }
-  ExecutePublished();
-}
-
-bool AnyButtonHeld() {
-  for (uint8_t held : Input.ButtonState)
-    if (held) return true;
-  return false;
-}
-
-// 0x10 STOP: the processor and the divider stop until a button is held, then PC moves past the
-// two bytes. Waiting, the instruction runs again every 4 cycles while the LCD timing goes on;
-// the picture is cleared on entry and no line is drawn, DIV stays 0 and no interrupt is
-// dispatched (Halted = HaltStopped).
-void Stop() {
-  MachineState& m = Machine;
-  if (m.Halted != HaltStopped) {
-    m.Halted = HaltStopped;
-    WriteDivPublished();
-    Hooks.PictureCleared();
-  }
-  if (AnyButtonHeld()) {
-    m.Halted = 0;
-    m.PC += 2;
-    return;
-  }
-  m.IoRegs[RegDIV] = 0;
-  m.DividerCountdown = 0xFF;
-  m.LastRenderedLine = m.CurrentLine;
-}
-
-// ---- The tables: the default ones with these entries replaced
-
-struct HandlerChange {
-  uint8_t Opcode;
-  OpHandler Handler;
-};
-
-constexpr HandlerChange BaseChanges[] = {
-    {0x09, AddHlRr<BC>},                       // ADD HL,BC
-    {0x19, AddHlRr<DE>},                       // ADD HL,DE
-    {0x29, AddHlRr<HL>},                       // ADD HL,HL
-    {0x39, AddHlRr<SP>},                       // ADD HL,SP
-    {0xE8, AddSpE},                            // ADD SP,e
-    {0xF8, LdHlSpE},                           // LD HL,SP+e
-    {0x98, SbcAR<B>},                          // SBC A,B
-    {0x99, SbcAR<C>},                          // SBC A,C
-    {0x9A, SbcAR<D>},                          // SBC A,D
-    {0x9B, SbcAR<E>},                          // SBC A,E
-    {0x9C, SbcAR<H>},                          // SBC A,H
-    {0x9D, SbcAR<L>},                          // SBC A,L
-    {0x9E, SbcAHl},                            // SBC A,(HL)
-    {0x9F, SbcAR<A>},                          // SBC A,A
-    {0xDE, SbcAD8},                            // SBC A,d8
-    {0x27, Daa},                               // DAA
-    {0xF1, PopAf},                             // POP AF
-    {0x20, JrCcE<IfNz, JrTakenCycles>},        // JR NZ,e
-    {0x28, JrCcE<IfZ, JrTakenCycles>},         // JR Z,e
-    {0x30, JrCcE<IfNc, JrTakenCycles>},        // JR NC,e
-    {0x38, JrCcE<IfC, JrTakenCycles>},         // JR C,e
-    {0xC2, JpCcA16<IfNz, JpTakenCycles>},      // JP NZ,a16
-    {0xCA, JpCcA16<IfZ, JpTakenCycles>},       // JP Z,a16
-    {0xD2, JpCcA16<IfNc, JpTakenCycles>},      // JP NC,a16
-    {0xDA, JpCcA16<IfC, JpTakenCycles>},       // JP C,a16
-    {0xC4, CallCcA16<IfNz, CallTakenCycles>},  // CALL NZ,a16
-    {0xCC, CallCcA16<IfZ, CallTakenCycles>},   // CALL Z,a16
-    {0xD4, CallCcA16<IfNc, CallTakenCycles>},  // CALL NC,a16
-    {0xDC, CallCcA16<IfC, CallTakenCycles>},   // CALL C,a16
-    {0xC0, RetCc<IfNz, RetTakenCycles>},       // RET NZ
-    {0xC8, RetCc<IfZ, RetTakenCycles>},        // RET Z
-    {0xD0, RetCc<IfNc, RetTakenCycles>},       // RET NC
-    {0xD8, RetCc<IfC, RetTakenCycles>},        // RET C
-    {0x76, Halt},                              // HALT
-    {0xFB, Ei},                                // EI
-    {0x10, Stop},                              // STOP
-    {0xCB, PrefixCbPublished},                 // the CB prefix, into PublishedCbOps
-};
-
-constexpr HandlerChange CbChanges[] = {
-    {0x10, ModifyR<RotateLeftThroughCarrySettingZ, B>},   // RL B
-    {0x11, ModifyR<RotateLeftThroughCarrySettingZ, C>},   // RL C
-    {0x12, ModifyR<RotateLeftThroughCarrySettingZ, D>},   // RL D
-    {0x13, ModifyR<RotateLeftThroughCarrySettingZ, E>},   // RL E
-    {0x14, ModifyR<RotateLeftThroughCarrySettingZ, H>},   // RL H
-    {0x15, ModifyR<RotateLeftThroughCarrySettingZ, L>},   // RL L
-    {0x16, ModifyHl<RotateLeftThroughCarrySettingZ>},     // RL (HL)
-    {0x17, ModifyR<RotateLeftThroughCarrySettingZ, A>},   // RL A
-    {0x18, ModifyR<RotateRightThroughCarrySettingZ, B>},  // RR B
-    {0x19, ModifyR<RotateRightThroughCarrySettingZ, C>},  // RR C
-    {0x1A, ModifyR<RotateRightThroughCarrySettingZ, D>},  // RR D
-    {0x1B, ModifyR<RotateRightThroughCarrySettingZ, E>},  // RR E
-    {0x1C, ModifyR<RotateRightThroughCarrySettingZ, H>},  // RR H
-    {0x1D, ModifyR<RotateRightThroughCarrySettingZ, L>},  // RR L
-    {0x1E, ModifyHl<RotateRightThroughCarrySettingZ>},    // RR (HL)
-    {0x1F, ModifyR<RotateRightThroughCarrySettingZ, A>},  // RR A
-};
-
-// The default tables are constant-initialised, so they are complete before this runs.
-bool FillTable(OpHandler (&table)[256], const OpHandler* from, std::span<const HandlerChange> changes) {
-  std::copy(from, from + 256, table);
-  for (const HandlerChange& change : changes) table[change.Opcode] = change.Handler;
-  return true;
-}
-
-}  // namespace
-
-OpHandler PublishedBaseOps[256];
-OpHandler PublishedCbOps[256];
-
-static const bool PublishedTablesFilled =
-    FillTable(PublishedBaseOps, BaseOps, BaseChanges) && FillTable(PublishedCbOps, CbOps, CbChanges);
-
-void PrefixCbPublished() {
-  const uint8_t second = ReadD8();
-  Machine.StepCycles = PublishedCbOpcodeCycles[second];
-  PublishedCbOps[second]();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/clock.h"
 #include "core/cpu.h"
 #include "core/lcd.h"
 #include "core/machine.h"
@@ -24,7 +25,7 @@ constexpr uint32_t IoFirstAddress = 0xFF00, IoLastAddress = 0xFF7F;
 // Each test below names a step's effect that is not mere counting and refuses a batch that
 // would include it; the limits keep every step of the batch on the same side of each
 // boundary, so that a step one by one would find every comparison as the first step does.
-uint32_t QuietHaltSteps(uint64_t maxCycles) {
+uint32_t QuietHaltStepsDefault(uint64_t maxCycles) {
   const MachineState& m = Machine;
   const uint8_t* io = m.IoRegs;
   if (m.Halted != 1 || m.IME != 1 || m.HaltBug != 0 || m.PC > AddressSpaceEnd) return 0;
@@ -35,7 +36,7 @@ uint32_t QuietHaltSteps(uint64_t maxCycles) {
   uint64_t cycles = maxCycles;  // how far TotalCycles may move
   auto limit = [&cycles](uint64_t most) { cycles = std::min(cycles, most); };
 
-  limit(Mode.QuietTimerCycles());
+  limit(QuietTimerCyclesDefault());
   limit(LcdQuietCycles(cost));
   return uint32_t(std::min<uint64_t>(cycles / cost, UINT32_MAX / cost));
 }
@@ -49,16 +50,6 @@ uint64_t QuietTimerCyclesDefault() {
   const uint32_t period = TimerPeriods[tac & 0x03];
   if (m.TimerAccumulator >= period) return 0;
   return uint64_t(0x100 - m.IoRegs[RegTIMA]) * period - 1 - m.TimerAccumulator;
-}
-
-// TIMA may take as many falling edges as leave it at 0xFF at most.
-uint64_t QuietTimerCyclesPublished() {
-  const uint8_t tac = Machine.IoRegs[RegTAC];
-  if (!(tac & TimerEnable)) return UINT64_MAX;
-  const uint32_t shift = TimerEdgeShift(tac);
-  const uint64_t counter = SystemCounter();
-  const uint64_t overflowEdge = ((counter >> shift) + (0x100 - Machine.IoRegs[RegTIMA])) << shift;
-  return overflowEdge - 1 - counter;
 }
 
 // The divider's countdown runs down modulo 256, one DIV step for each time it passes below
@@ -80,27 +71,28 @@ void RunTimerCyclesDefault(uint32_t cycles) {
   m.DividerCountdown = uint8_t(countdown - cycles);
 }
 
-void RunTimerCyclesPublished(uint32_t cycles) {
-  uint8_t* io = Machine.IoRegs;
-  const uint32_t before = SystemCounter();
-  const uint32_t after = before + cycles;
-  const uint8_t tac = io[RegTAC];
-  if (tac & TimerEnable) {
-    const uint32_t shift = TimerEdgeShift(tac);
-    io[RegTIMA] = uint8_t(io[RegTIMA] + ((after >> shift) - (before >> shift)));
-  }
-  SetSystemCounter(after);
-}
-
-void RunQuietHaltSteps(uint32_t steps) {
+void RunQuietHaltStepsDefault(uint32_t steps) {
   MachineState& m = Machine;
   const uint32_t cost = OpcodeCycles[HaltOpcode];
   const uint32_t cycles = steps * cost;
   m.StepCycles = uint8_t(cost);
   m.TotalCycles += cycles;
-  Mode.RunTimerCycles(cycles);
+  RunTimerCyclesDefault(cycles);
 
   const bool beforeVBlank = m.FrameCycles + cost < VBlankStartCycle;  // LineCycles stands still in V-blank
   m.FrameCycles += cycles;
   if (beforeVBlank) m.LineCycles += cycles;
+}
+
+uint32_t QuietHaltStepsPublished(uint64_t maxCycles) {
+  const MachineState& m = Machine;
+  if (m.Halted != 1 || (RegIE() & m.IoRegs[RegIF] & InterruptBitsMask)) return 0;
+  if (Clock.NextEventCycle <= m.TotalCycles) return 0;
+  const uint64_t cycles = std::min(maxCycles, Clock.NextEventCycle - 1 - m.TotalCycles);
+  return uint32_t(std::min<uint64_t>(cycles / CyclesPerAccess, UINT32_MAX));
+}
+
+void RunQuietHaltStepsPublished(uint32_t steps) {
+  Machine.TotalCycles += uint64_t(steps) * CyclesPerAccess;
+  Machine.StepCycles = CyclesPerAccess;
 }

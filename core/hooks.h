@@ -10,11 +10,15 @@
 struct ConsoleHooks {
   // The LCD timing
   void (*LineDue)(uint8_t line);  // 0..143: a visible line has entered its drawing period
+  // The published LCD: columns from..to-1 (0..160) of a visible line are due, with the registers
+  // as they stand; a run from column 0 starts the line (core/lcd_dots.h).
+  void (*ColumnsDue)(uint8_t line, uint32_t from, uint32_t to);
   void (*FrameEnded)();           // V-blank has begun (every frame, drawn or skipped)
-  void (*PictureCleared)();       // the published STOP has blanked the picture
+  void (*PictureCleared)();       // the published STOP or LCD has blanked the picture
   // The bus and the serial port
   void (*SoundWritten)(uint16_t address, uint8_t value);  // a write to 0xFF10-0xFF3F, stored already
   uint8_t (*SoundChannels)();     // NR52 bits 3-0: the channels that play now (0 with no sound unit)
+  void (*DividerFell)(uint64_t cycle);  // the published timer: the system counter's bit 12 fell then
   void (*SerialSent)(uint8_t byte);         // SB as a transfer with the internal clock starts
   void (*Notice)(const std::string& text);  // a notice for the player (an LY write on MBC3 cartridges)
   // Reset and loaded states

@@ -61,8 +61,9 @@ void ComposeJoypad() {
   m.LastJoypadNibble = m.JoypadNibble;
 }
 
-// The push goes through WriteByte, so the hiscore guard applies to it; there is no stack guard
-// on a push. Any Halted other than 1 (a state file may hold one) acts as 0.
+// Takes no emulated time. The push goes through WriteByte, so the hiscore guard applies to it;
+// there is no stack guard on a push. Any Halted other than 1 (a state file may hold one) acts
+// as 0.
 void TakeInterruptDefault(uint8_t pendingInterrupts) {
   MachineState& m = Machine;
   if (m.Halted == 1) {  // the return address is the instruction after the HALT
@@ -74,12 +75,4 @@ void TakeInterruptDefault(uint8_t pendingInterrupts) {
   const int bit = std::countr_zero(pendingInterrupts);  // lowest bit: highest priority
   m.PC = InterruptVectors[bit];
   m.IoRegs[RegIF] &= uint8_t(~(1u << bit));
-}
-
-// Two idle machine cycles, the push and the jump.
-void TakeInterruptPublished(uint8_t pendingInterrupts) {
-  if (Machine.Halted == HaltStopped) return;
-  TakeInterruptDefault(pendingInterrupts);
-  Machine.StepCycles = DispatchCycles;
-  AfterInstructionPublished();
 }

@@ -31,18 +31,16 @@ struct InputLatches {
 };
 extern InputLatches Input;
 
-// SC bit 7 with bit 0: the transfer ends at once, receiving 0xFF, with a serial request.
+// The default serial port (Mode.Serial): SC bit 7 with bit 0 ends the transfer at once,
+// receiving 0xFF, with a serial request. (The published one is clocked: core/serial.h.)
 void SerialStub();
 // Composes the low nibble of P1 from ButtonState and the row the game selected.
 void ComposeJoypad();
-// Services the highest-priority pending interrupt (a bit of IE & IF, with IME 1): pushes PC
-// and jumps to its vector, in no emulated time.
+// The default dispatch (Mode.TakeInterrupt): services the highest-priority pending
+// interrupt (a bit of IE & IF, with IME 1) at once, pushing PC and jumping to its vector.
 void TakeInterruptDefault(uint8_t pendingInterrupts);
-// The same in 20 cycles, run out as an instruction of that cost; a STOP that waits for a button
-// takes none.
-void TakeInterruptPublished(uint8_t pendingInterrupts);
 // Services at most one pending, enabled interrupt. The look runs after every instruction, in
-// place; taking one is out of line (Mode.TakeInterrupt).
+// place; taking one is out of line, by the mode's rules.
 inline void DispatchInterrupt() {
   const uint8_t pendingInterrupts = RegIE() & Machine.IoRegs[RegIF] & InterruptBitsMask;
   if (pendingInterrupts == 0 || Machine.IME != 1) [[likely]] return;

@@ -17,33 +17,13 @@ void AfterInstruction() {
   TickLcd();
 }
 
-void AfterInstructionPublished() {
-  Machine.TotalCycles += Machine.StepCycles;
-  TickTimerPublished();
-  TickLcdPublished();
-}
-
-uint8_t StatLineHigh = 0;
-
-bool StatLineOf(uint8_t stat) {
-  const uint8_t mode = stat & StatModeMask;
-  const bool coincidence = (stat & StatLycSelect) && (stat & StatCoincidence);
-  return coincidence || (mode != ModeDrawing && (stat & (StatMode0Select << mode)));
-}
-
-void SyncStatLine() { StatLineHigh = StatLineOf(Machine.IoRegs[RegSTAT]); }
-
-namespace {
-
 // Consequences worth keeping in mind:
 // - the coincidence request repeats after every instruction while LY equals LYC;
 // - modes, mode requests and V-blank run on with the LCD off, while LY is held at 0;
 // - LineCycles stands still in V-blank and is set to FrameCycles at the wrap, after which it
 //   runs ahead of FrameCycles modulo 456 by that instruction's cost;
 // - LY follows CurrentLine only when the line changes, so a game's write to LY shows until then.
-// With StatRequests false the LCD status requests are left to the caller.
-template <bool StatRequests>
-[[gnu::always_inline]] inline void TickLcdWith() {
+void TickLcd() {
   MachineState& m = Machine;
   uint8_t* io = m.IoRegs;
   uint8_t& stat = io[RegSTAT];
@@ -63,7 +43,7 @@ template <bool StatRequests>
     }
     if (io[RegLY] == io[RegLYC]) [[unlikely]] {
       stat |= StatCoincidence;
-      if (StatRequests && (stat & StatLycSelect)) io[RegIF] |= IntLcdStat;
+      if (stat & StatLycSelect) io[RegIF] |= IntLcdStat;
     } else {
       stat &= uint8_t(~StatCoincidence);
     }
@@ -86,7 +66,7 @@ template <bool StatRequests>
   if (m.LineCycles <= Mode2LastCycle) {
     if (mode != ModeOamScan) [[unlikely]] {
       SetMode(stat, ModeOamScan);
-      if (StatRequests && (stat & StatMode2Select)) io[RegIF] |= IntLcdStat;
+      if (stat & StatMode2Select) io[RegIF] |= IntLcdStat;
     }
   } else if (m.LineCycles <= Mode3LastCycle) {
     if (mode != ModeDrawing) [[unlikely]] {
@@ -99,18 +79,6 @@ template <bool StatRequests>
     }
   } else if (mode != ModeHBlank) [[unlikely]] {
     SetMode(stat, ModeHBlank);
-    if (StatRequests && (stat & StatMode0Select)) io[RegIF] |= IntLcdStat;
+    if (stat & StatMode0Select) io[RegIF] |= IntLcdStat;
   }
-}
-
-}  // namespace
-
-void TickLcd() { TickLcdWith<true>(); }
-
-// A source that becomes true while the line is already high makes no second request.
-void TickLcdPublished() {
-  TickLcdWith<false>();
-  const bool line = StatLineOf(Machine.IoRegs[RegSTAT]);
-  if (line && !StatLineHigh) Machine.IoRegs[RegIF] |= IntLcdStat;
-  StatLineHigh = line;
 }

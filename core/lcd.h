@@ -20,21 +20,32 @@ constexpr uint8_t StatMode2Select = 0x20;
 constexpr uint8_t StatLycSelect = 0x40;
 enum LcdMode : uint8_t { ModeHBlank = 0, ModeVBlank = 1, ModeOamScan = 2, ModeDrawing = 3 };
 
-// The after-instruction sequence: TotalCycles += StepCycles, TickTimer, TickLcd.
+// The picture: its size, LCDC's other bits, the sprite attribute bits and the window's position.
+constexpr uint32_t LcdWidth = 160;
+constexpr uint32_t LcdHeight = 144;
+// LCDC bits 0-6 (bit 7, the display switch, is LcdcDisplayOn).
+constexpr uint8_t LcdcBackgroundOn = 0x01;
+constexpr uint8_t LcdcSpritesOn = 0x02;
+constexpr uint8_t LcdcTallSprites = 0x04;     // 8 x 16 sprites
+constexpr uint8_t LcdcBackgroundMap = 0x08;   // 0x9C00 instead of 0x9800
+constexpr uint8_t LcdcUnsignedTiles = 0x10;   // tile data at 0x8000 instead of 0x8800
+constexpr uint8_t LcdcWindowOn = 0x20;
+constexpr uint8_t LcdcWindowMap = 0x40;       // 0x9C00 instead of 0x9800
+
+// Sprite attribute bits (byte 3 of each four-byte OAM entry).
+constexpr uint8_t SpritePalette1 = 0x10;      // OBP1 instead of OBP0
+constexpr uint8_t SpriteFlipX = 0x20;
+constexpr uint8_t SpriteFlipY = 0x40;
+constexpr uint8_t SpriteBehind = 0x80;        // behind the background: shown only over its colour 0
+constexpr uint32_t SpriteCount = 40;
+
+// Window position limits: WX 7 puts the window's first column at screen column 0.
+constexpr uint8_t WindowXOffset = 7;
+constexpr uint8_t WindowXLast = 166;
+
+// The after-instruction sequence of the default mode: TotalCycles += StepCycles, TickTimer, TickLcd.
 void AfterInstruction();
-// The same with the published timer and LCD status interrupt: TickTimerPublished, TickLcdPublished.
-void AfterInstructionPublished();
 
 // Advances LY, STAT and the LCD interrupts by StepCycles; tells of lines due and of frame ends.
+// (The published LCD is a clocked component of its own: core/lcd_dots.h.)
 void TickLcd();
-// The same, but the LCD status interrupt is requested once per rising edge of the status line
-// (StatLineOf), the mode-1 source included, instead of per instruction and per mode change.
-void TickLcdPublished();
-
-// The published LCD status line: LY = LYC with bit 6, mode 0, 1, 2 with bits 3, 4, 5.
-extern uint8_t StatLineHigh;  // 0 or 1, the line after the last step; not saved, see SyncStatLine
-// Whether STAT (its mode, coincidence and select bits) holds the line high.
-bool StatLineOf(uint8_t stat);
-// Sets StatLineHigh from STAT as it stands, after a reset or a loaded state, so that the load
-// itself never makes a request.
-void SyncStatLine();

@@ -6,6 +6,7 @@
 #include "cart/rom.h"
 #include "core/hooks.h"
 #include "core/lcd.h"
+#include "core/mode.h"
 
 MachineState Machine;
 
@@ -52,6 +53,7 @@ void ResetMachine() {
   m.Mmm01Mapped = 0, m.Huc1Infrared = 0, m.Rtc.LatchArmed = 0;
   ResetMbcLatches();
   m.LineCycles = 0, m.FrameCycles = 0;
-  SyncStatLine();
+  Mode.AfterReset();
+  Mode.Restart();
   Hooks.MachineReset();  // PaceReference: the host clock now
 }

@@ -69,7 +69,8 @@ struct MachineState {
   uint32_t PC;                     // 0..0xFFFF normally; above 0xFFFF is caught at the next fetch
   uint32_t SP;                     // 0..0xFFFF
   uint8_t IME;                     // 0 or 1, interrupt master enable
-  uint8_t Halted;                  // 0 or 1, HALT waiting for an interrupt; HaltStopped: STOP waiting for a button
+  uint8_t Halted;                  // 0 or 1, HALT waiting for an interrupt (PC on it); HaltStopped: STOP
+                                   // waiting for a button (PC after it)
   uint8_t HaltBug;                 // 0 or 1, HALT executed with IME 0: the next fetch reads its byte twice
   uint8_t StepCycles;              // 4..32, cost of the instruction just executed
   uint64_t TotalCycles;            // cycles since the reset; the speed limiter may set it back to 0

@@ -11,8 +11,8 @@
 #include "cart/rom.h"
 #include "core/hooks.h"
 #include "core/interrupts.h"
-#include "core/lcd.h"
 #include "core/machine.h"
+#include "core/mode.h"
 
 namespace {
 
@@ -99,7 +99,10 @@ uint32_t EncodedStateSize() {
   return StateFileSize() + (extras == 0 ? 0 : StateBlockHeaderSize + uint32_t(extras));
 }
 
+// What the published mode holds between two instructions beyond the stored fields (a TIMA
+// reload due, a DMA or serial transfer under way) is settled first (Mode.Settle).
 std::vector<uint8_t> EncodeState() {
+  Mode.Settle();
   std::vector<uint8_t> image;
   image.reserve(StateFileSize() + StateBlocksLimit);  // the layout and the blocks a reader takes
   ForEachStatePiece(
@@ -112,8 +115,10 @@ std::vector<uint8_t> EncodeState() {
 }
 
 // The controller's block, when there is one, is its header gathered with the numbers before
-// it, then its bytes.
+// it, then its bytes. The published mode's components are brought to the clock first, so that
+// the fields hold where they stand.
 void ForEachStatePiece(StatePieceVisitor visit, void* context) {
+  Mode.CatchUp();
   uint8_t numbers[NumbersBufferSize];
   uint8_t* out = numbers;
   auto flush = [&] {
@@ -163,7 +168,7 @@ bool DecodeState(const uint8_t* image, size_t size) {
   });
   ReadBlocks(image, size);
   MbcStateLoaded();
-  SyncStatLine();
+  Mode.Restart();
   Machine.ShadowMemoryWritten = 1;
   Hooks.StateLoaded();
   return true;

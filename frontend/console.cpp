@@ -4,6 +4,7 @@
 
 #include "cart/mbc.h"
 #include "core/bus.h"
+#include "core/clock.h"
 #include "core/cpu.h"
 #include "core/halt_batch.h"
 #include "core/hooks.h"
@@ -34,10 +35,6 @@ void MachineWasReset() {
   SoundRestart();
 }
 
-void StateWasLoaded() {
-  ForgetWindowProgress();
-  SoundRestart();
-}
 
 // Keys typed before the message are discarded; the key that ends the wait is left in the buffer.
 void ShowUntilKey(const std::string& message) {
@@ -54,37 +51,46 @@ constexpr ModeRecord DefaultRecord = {
     .Turn = TurnDefault,
     .Loop = LoopDefault,
     .TakeInterrupt = TakeInterruptDefault,
-    .QuietTimerCycles = QuietTimerCyclesDefault,
-    .RunTimerCycles = RunTimerCyclesDefault,
+    .Serial = SerialStub,
+    .QuietHaltSteps = QuietHaltStepsDefault,
+    .RunQuietHaltSteps = RunQuietHaltStepsDefault,
     .IoReadMask = DefaultIoReadMask,
     .ReadNr52 = ReadNr52Default,
     .WriteDiv = WriteDivDefault,
     .WriteTac = WriteTacDefault,
     .DecodeCartType = DecodeDefaultCartType,
     .Controllers = DefaultControllers,
-    .BackgroundLine = DefaultBackgroundLine,
-    .WindowLine = DefaultWindowLine,
-    .SpriteLine = DefaultSpriteLine,
+    .CatchUp = NoModeWork,
+    .Settle = NoModeWork,
+    .Restart = RestartDefault,
+    .AfterReset = NoModeWork,
+    .ClockSetBack = NoCyclesHeld,
     .FollowChannels = false,
+    .SequencerOnDivider = false,
 };
 
+// The published serial port, timer, OAM DMA and LCD are clocked components (core/clock.h).
 constexpr ModeRecord PublishedRecord = {
     .Step = CpuStepPublished,
     .Turn = TurnPublished,
     .Loop = LoopPublished,
-    .TakeInterrupt = TakeInterruptPublished,
-    .QuietTimerCycles = QuietTimerCyclesPublished,
-    .RunTimerCycles = RunTimerCyclesPublished,
+    .TakeInterrupt = TakeInterruptAtFetch,
+    .Serial = NoModeWork,
+    .QuietHaltSteps = QuietHaltStepsPublished,
+    .RunQuietHaltSteps = RunQuietHaltStepsPublished,
     .IoReadMask = PublishedIoReadMask,
     .ReadNr52 = ReadNr52Published,
-    .WriteDiv = WriteDivPublished,
-    .WriteTac = WriteTacPublished,
+    .WriteDiv = WriteDivCycle,
+    .WriteTac = WriteTacCycle,
     .DecodeCartType = DecodePublishedCartType,
     .Controllers = PublishedControllers,
-    .BackgroundLine = PublishedBackgroundLine,
-    .WindowLine = PublishedWindowLine,
-    .SpriteLine = PublishedSpriteLine,
+    .CatchUp = CatchUpAll,
+    .Settle = SettlePublished,
+    .Restart = RestartPublished,
+    .AfterReset = AfterResetPublished,
+    .ClockSetBack = ClockSetBack,
     .FollowChannels = true,
+    .SequencerOnDivider = true,
 };
 
 }  // namespace
@@ -94,20 +100,23 @@ ModeRecord Mode = DefaultRecord;
 void SelectMode(MachineMode mode) {
   Mode = mode == MachineMode::Published ? PublishedRecord : DefaultRecord;
   SelectMbcRoutines();
-  SyncStatLine();
+  SoundFollowDivider(Mode.SequencerOnDivider);
+  Mode.Restart();
 }
 
 void InstallConsoleHooks() {
   Hooks = ConsoleHooks{
       .LineDue = DrawLine,
+      .ColumnsDue = DrawColumns,
       .FrameEnded = EndOfFrame,
       .PictureCleared = ClearLcdBuffer,
       .SoundWritten = SoundWrite,
       .SoundChannels = SoundChannelsActive,
+      .DividerFell = SoundDividerStep,
       .SerialSent = HostSerialSent,
       .Notice = ShowNotice,
       .MachineReset = MachineWasReset,
-      .StateLoaded = StateWasLoaded,
+      .StateLoaded = SoundRestart,
       .ShowEnd = ShowUntilKey,
       .Exit = HostExit,
   };

@@ -8,6 +8,7 @@
 #include "cart/rom.h"
 #include "core/lcd.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "frontend/speed.h"
 #include "host/host.h"
 #include "video/blend.h"
@@ -70,6 +71,10 @@ void DrawLine(uint8_t line) {
   RenderSpriteLine(line);
 }
 
+void DrawColumns(uint8_t line, uint32_t from, uint32_t to) {
+  if (Frames.SkipCounter == Frames.FrameSkip) DrawLineColumns(line, from, to);
+}
+
 // Screenshots, the blanking and the limiter act only on the frames that are presented. Out of
 // line, so as not to crowd the code run after every instruction.
 [[gnu::noinline]] void EndFrame() {
@@ -97,8 +102,10 @@ void LimitSpeed() {
     HostSleepMs(PaceSleepMs);
     const double now = HostClockSeconds();
     if (now < m.PaceReference) {
-      m.PaceReference = now;
+      const uint64_t before = m.TotalCycles;
       m.TotalCycles = 0;
+      Mode.ClockSetBack(before);
+      m.PaceReference = now - double(m.TotalCycles) / CyclesPerSecond;
     }
   }
 }

@@ -24,6 +24,8 @@ extern FrameEndState Frames;
 
 // A line due (Hooks.LineDue): drawn by the mode's three line routines in a frame that is presented.
 void DrawLine(uint8_t line);
+// Columns due in the published LCD (Hooks.ColumnsDue): drawn in a frame that is presented.
+void DrawColumns(uint8_t line, uint32_t from, uint32_t to);
 
 // Screenshot, LCD-off blanking, speed limit and presentation at the start of V-blank; sets
 // Frames.Ended.

@@ -282,10 +282,11 @@ namespace {
 
 // The part of a turn after the instruction: serial, input poll when due, joypad, interrupt,
 // FPS line, notice, close key, quiet HALT turns. False when the loop is to end.
+template <void (*Serial)()>
 [[gnu::always_inline]] inline bool FinishTurn() {
   MachineState& m = Machine;
   if (Emulation.QuitRequest == QuitEnded) [[unlikely]] return false;  // FatalStop inside the instruction
-  SerialStub();
+  Serial();
   if (m.TotalCycles > m.NextInputPoll) [[unlikely]] {
     m.NextInputPoll += InputPollCycles;
     HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
@@ -306,12 +307,12 @@ namespace {
   return true;
 }
 
-// One turn with a mode's instruction step expanded in place.
-template <void (*Step)()>
+// One turn with a mode's instruction step and serial port expanded in place.
+template <void (*Step)(), void (*Serial)()>
 [[gnu::always_inline]] inline bool TurnWith() {
   HaltWaited = false;
   Step();
-  return FinishTurn();
+  return FinishTurn<Serial>();
 }
 
 // The next event after a full turn: the first instruction whose turn may do more than count.
@@ -319,10 +320,13 @@ void BeginStretchAfterTurn() {
   BeginQuietStretch(Machine.TotalCycles + std::min(MachineQuietCycles(), MainLoopQuietCycles()) + 1);
 }
 
+// The published serial port is clocked: nothing is left for it between two instructions.
+void SerialClocked() {}
+
 }  // namespace
 
-bool TurnDefault() { return TurnWith<StepDefaultInPlace>(); }
-bool TurnPublished() { return TurnWith<StepPublishedInPlace>(); }
+bool TurnDefault() { return TurnWith<StepDefaultInPlace, SerialStub>(); }
+bool TurnPublished() { return TurnWith<StepPublishedInPlace, SerialClocked>(); }
 
 // The default mode's loop: reads through the page table (core/pages.h), and a turn in full only
 // where something can happen (core/quiet_stretch.h); between those turns the instructions run
@@ -333,7 +337,7 @@ bool TurnPublished() { return TurnWith<StepPublishedInPlace>(); }
   HaltWaited = false;
   BeginStretchAfterTurn();
   for (;;) {
-    ExecuteWith<BaseOps, OpcodeCycles, true>();
+    ExecuteWith<BaseOps, OpcodeCycles>();
     const uint64_t end = m.TotalCycles + m.StepCycles;
     if (end < Stretch.EventCycle) [[likely]] {
       m.TotalCycles = end;
@@ -341,16 +345,16 @@ bool TurnPublished() { return TurnWith<StepPublishedInPlace>(); }
     }
     EndQuietStretch();
     if (Emulation.QuitRequest != QuitEnded) AfterInstruction();
-    if (!FinishTurn()) break;
+    if (!FinishTurn<SerialStub>()) break;
     HaltWaited = false;
     BeginStretchAfterTurn();
   }
   UnmapPages();
 }
 
-// The published mode's loop: one full turn per instruction, every read through the chain.
+// The published mode's loop: one full turn per instruction, every access at its cycle.
 [[gnu::flatten]] void LoopPublished() {
-  while (TurnWith<StepPublishedInPlace>()) {
+  while (TurnWith<StepPublishedInPlace, SerialClocked>()) {
   }
 }
 

@@ -20,7 +20,6 @@
 #include "rewind/rewind.h"
 #include "sound/sound.h"
 #include "video/message.h"
-#include "video/render.h"
 #include "video/screenshot.h"
 
 SessionSettings Session;
@@ -68,7 +67,6 @@ void ForgetRunningGame() {
   Machine.BootImageMapped = bootImage;
   StopBatteryTracking();
   Input = InputLatches{};
-  ForgetWindowProgress();
 }
 
 void OpenDroppedGame(const std::string& path) {

@@ -2,8 +2,8 @@
 # Measures Lumo's speed (not part of the tests): installs what is missing, makes a Release
 # build in build-release/, runs the headless runner on the three bundled cartridges (every
 # frame rendered and presented at the default scale 4, 8 bits) for a few seconds each, without
-# and with the sound recorded (--wav), and prints frames per second, the multiple of the
-# console's real speed and the peak memory;
+# and with the sound recorded (--wav), and in the published-console mode (--accurate), and
+# prints frames per second, the multiple of the console's real speed and the peak memory;
 # then runs the micro-benchmarks of the hot routines, and the desktop program at real speed
 # under a virtual X server, reporting the share of one core it uses.
 #
@@ -123,12 +123,13 @@ fi
 priority=()
 nice -n -10 true 2>/dev/null && priority=(nice -n -10)
 
-# One run: ROM, frames and runner options, then "wall seconds cpu seconds peak KB" on one line.
+# One run: ROM, frames, runner options and then Lumo's options after "--"; prints "wall seconds
+# cpu seconds peak KB" on one line.
 run_once() {
   local rom=$1 frames=$2
   shift 2
   (cd "$work" && "${priority[@]}" /usr/bin/time -f "%U %S %M" -o "$work/time" \
-    "$build/lumo-headless" --frames "$frames" "$@" -- "$rom" >"$work/out")
+    "$build/lumo-headless" --frames "$frames" "$@" "$rom" >"$work/out")
   local wall
   wall=$(sed -n 's/.*host seconds \([0-9.]*\).*/\1/p' "$work/out")
   read -r user sys peak <"$work/time"
@@ -137,27 +138,29 @@ run_once() {
 
 real_fps=$(awk 'BEGIN { print 4194304 / 70224 }')
 echo "== headless runner (one core, every frame rendered and presented, scale 4, 8 bits)"
-printf '%-12s %8s %10s %12s %10s %12s %9s\n' cartridge frames "frames/s" "x real time" "cpu fps" "cpu x real" "peak MB"
-for row in busy busy+wav game game+wav waiting waiting+wav demo demo+wav; do
-  name=${row%+wav}
+printf '%-17s %8s %10s %12s %10s %12s %9s\n' cartridge frames "frames/s" "x real time" "cpu fps" "cpu x real" "peak MB"
+for row in busy busy+wav busy+accurate game game+wav game+accurate waiting waiting+wav waiting+accurate demo demo+wav demo+accurate; do
+  name=${row%+*}
   rom="$build/$name.gb"
-  sound=()
-  [ "$row" != "$name" ] && sound=(--wav "$work/sound.wav")
+  options=(--)
+  [ "$row" = "$name+wav" ] && options=(--wav "$work/sound.wav" --)
+  [ "$row" = "$name+accurate" ] && options=(-- --accurate)
   # A short run gives the pace; the measured runs last about the wanted time.
-  read -r wall _ _ < <(run_once "$rom" 1000 "${sound[@]}")
+  read -r wall _ _ < <(run_once "$rom" 1000 "${options[@]}")
   frames=$(awk -v w="$wall" -v s="$seconds" 'BEGIN { f = int(1000 / (w > 0 ? w : 0.001) * s); print f < 1000 ? 1000 : f }')
   best_wall=0 best_cpu=0 peak=0
   for _ in $(seq "$runs"); do
-    read -r wall cpu kb < <(run_once "$rom" "$frames" "${sound[@]}")
+    read -r wall cpu kb < <(run_once "$rom" "$frames" "${options[@]}")
     best_wall=$(awk -v a="$best_wall" -v b="$wall" 'BEGIN { print (a == 0 || b < a) ? b : a }')
     best_cpu=$(awk -v a="$best_cpu" -v b="$cpu" 'BEGIN { print (a == 0 || b < a) ? b : a }')
     [ "$kb" -gt "$peak" ] && peak=$kb
   done
   awk -v n="$row" -v f="$frames" -v w="$best_wall" -v c="$best_cpu" -v k="$peak" -v r="$real_fps" 'BEGIN {
-    printf "%-12s %8d %10.0f %11.1fx %10.0f %11.1fx %9.1f\n", n, f, f / w, f / w / r, f / c, f / c / r, k / 1024 }'
+    printf "%-17s %8d %10.0f %11.1fx %10.0f %11.1fx %9.1f\n", n, f, f / w, f / w / r, f / c, f / c / r, k / 1024 }'
 done
 echo "(frames/s from the wall clock of the fastest run; cpu fps from its user + system time,"
-echo " which another busy process on the machine disturbs less; +wav: the sound written to a WAV file)"
+echo " which another busy process on the machine disturbs less; +wav: the sound written to a WAV file;"
+echo " +accurate: the published-console mode)"
 
 if [ "$micro" != 0 ]; then
   echo

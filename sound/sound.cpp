@@ -160,10 +160,14 @@ void KeepQueueInStep() {
   SetSamplePeriod(NominalSamplePeriod * (1.0 + adjust));
 }
 
-// Advances the channels and the sequencer to the machine's time, and the mix with them while
-// samples are computed. A time that went back (the speed limiter's restart) is taken as now.
-void CatchUp() {
-  const uint64_t now = Machine.TotalCycles;
+// Whether the sequencer follows the divider (SoundFollowDivider).
+bool SequencerFollowsDivider = false;
+
+// Advances the channels and the sequencer to the time now, and the mix with them while samples
+// are computed. A time that went back (the speed limiter's restart) is taken as now. A sequencer
+// that follows the divider keeps its countdown out of reach.
+void CatchUpTo(uint64_t now) {
+  if (SequencerFollowsDivider) Sound.SequencerCountdown = SequencerOff;
   if (now <= Sound.Clock) {
     Sound.Clock = now;
     return;
@@ -186,6 +190,8 @@ void CatchUp() {
     }
   }
 }
+
+void CatchUp() { CatchUpTo(Machine.TotalCycles); }
 
 void UpdateRendering() {
   const bool rendering = Mix.Output != HostSoundNone && !(Mix.Muted && Mix.Output == HostSoundDevice);
@@ -234,6 +240,18 @@ void SoundEndFrame() {
   if (Mix.Output == HostSoundDevice) KeepQueueInStep();
 }
 
+void SoundFollowDivider(bool follow) {
+  SequencerFollowsDivider = follow;
+  if (!follow && Sound.SequencerCountdown == SequencerOff) Sound.SequencerCountdown = SequencerPeriod;
+}
+
+void SoundDividerStep(uint64_t cycle) {
+  if (!Mix.Listening) return;
+  CatchUpTo(std::max(cycle, Sound.Clock));
+  StepSequencer();
+  if (Mix.Rendering) RemixLevels();
+}
+
 void SoundRestart() {
   if (!Mix.Listening) return;
   if (Mix.Rendering) {
@@ -255,7 +273,7 @@ void SoundRestart() {
     if (channel != Noise) ch.Period = uint16_t(((control & 0x07) << 8) | low);
   }
   Sound.Lfsr = 0x7FFF;
-  Sound.SequencerCountdown = SequencerPeriod;
+  Sound.SequencerCountdown = SequencerFollowsDivider ? SequencerOff : SequencerPeriod;
   Sound.Clock = Machine.TotalCycles;
   if (Mix.Rendering) {
     StartMixFromSilence();

@@ -31,6 +31,12 @@ uint8_t SoundChannelsActive();
 // to the output, keeping a real-time device's queue at its target fill.
 void SoundEndFrame();
 
+// The frame sequencer's clock: by default the unit counts its own steps; in the published mode
+// it follows the divider, and steps only when told that the system counter's bit 12 fell.
+void SoundFollowDivider(bool follow);
+// The system counter's bit 12 fell at that cycle (not before the unit's time): the sequencer steps.
+void SoundDividerStep(uint64_t cycle);
+
 // After a reset or a loaded state: the unit takes its register view from IoRegs, every
 // channel off, and continues from silence at the current TotalCycles without a click.
 void SoundRestart();

@@ -10,6 +10,7 @@
 
 constexpr uint32_t SequencerPeriod = 8192;   // cycles per frame-sequencer step (512 Hz)
 constexpr uint8_t SequencerSteps = 8;
+constexpr uint32_t SequencerOff = UINT32_MAX;  // SequencerCountdown of a sequencer that follows the divider
 constexpr uint16_t PulseLength = 64;         // length counter limit of CH1, CH2, CH4
 constexpr uint16_t WaveLength = 256;         // length counter limit of CH3
 constexpr uint16_t PeriodLimit = 2047;       // largest 11-bit period; a sweep past it stops CH1
@@ -71,7 +72,8 @@ struct SoundState {
   uint16_t Lfsr;                   // 15 bits, complemented form: preset 0x7FFF, output when bit 0 is 0
   uint8_t SequencerStep;           // 0..7 the next frame-sequencer step
   uint32_t SequencerCountdown;     // 1..8192 cycles to the next frame-sequencer step; counted from the
-                                   // restart on its own, so a DIV write does not move it
+                                   // restart on its own, so a DIV write does not move it; SequencerOff
+                                   // while the unit follows the divider
   uint64_t Clock;                  // TotalCycles the unit has caught up to
 };
 extern SoundState Sound;

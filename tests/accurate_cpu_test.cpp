@@ -259,14 +259,16 @@ TEST_F(AccurateCpuTest, EiThenHaltWithARequestPendingReturnsToTheHalt) {
     RegIE() = IntVBlank;
     Io(RegIF) = IntVBlank;
     Code({0xFB, 0x76, 0x3C});  // EI; HALT; INC A
-    RunTurns(1);
-    EXPECT_EQ(Machine.PC, 0x0040u);
+    ASSERT_TRUE(RunUntilPc(0x0040, 3));
     EXPECT_EQ(ReadByte(TestStackTop - 2), 0x01);
     EXPECT_EQ(ReadByte(TestStackTop - 1), 0xC1);
     EXPECT_EQ(Machine.Halted, 0);
   }
 }
 
+// The request is written by the instruction before the NOP: by default the dispatch follows that
+// instruction at once and takes no time; published, the NOP's fetch finds the request and the
+// dispatch takes its place and twenty cycles. Either way the NOP is where the handler returns.
 TEST_F(AccurateCpuTest, ADispatchTakesTwentyCyclesInThePublishedMode) {
   for (TestMode mode : BothModes) {
     SCOPED_TRACE(ModeName(mode));
@@ -274,13 +276,13 @@ TEST_F(AccurateCpuTest, ADispatchTakesTwentyCyclesInThePublishedMode) {
     Machine.SP = TestStackTop;
     Machine.IME = 1;
     RegIE() = IntTimer;
-    Io(RegIF) = IntTimer;
-    Code({0x00});  // NOP
+    Io(RegIF) = 0;
+    Code({0x3E, IntTimer, 0xE0, 0x0F, 0x00});  // LD A,INT_TIMER; LDH (IF),A; NOP
     const uint64_t before = Machine.TotalCycles;
-    RunTurns(1);
-    EXPECT_EQ(Machine.PC, 0x0050u);
+    ASSERT_TRUE(RunUntilPc(0x0050, 3));
     EXPECT_EQ(Machine.SP, TestStackTop - 2u);
-    EXPECT_EQ(Machine.TotalCycles - before, mode == Published ? 24u : 4u);
+    EXPECT_EQ(ReadByte(TestStackTop - 2), 0x04) << "returns to the NOP";
+    EXPECT_EQ(Machine.TotalCycles - before, mode == Published ? 8u + 12u + 20u : 8u + 12u);
   }
 }
 

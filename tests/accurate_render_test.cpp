@@ -90,8 +90,8 @@ std::vector<uint8_t> SceneCart(const Scene& scene) {
 
 // Runs the scene for a few frames in one mode, so that every line shows a whole frame.
 void RunScene(const std::vector<uint8_t>& image, uint8_t accurate) {
-  UseMode(accurate ? Published : Default);
   InstallCart(image);
+  UseMode(accurate ? Published : Default);
   const uint64_t end = Machine.TotalCycles + 4 * CyclesPerFrame;
   while (Machine.TotalCycles < end && Emulation.QuitRequest == QuitNone) RunTurns(100);
 }
@@ -125,9 +125,7 @@ void ExpectBothModes(const std::vector<RenderCase>& cases) {
 
 class AccurateRenderTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    UseMode(Default);
-  }
+  void TearDown() override { UseMode(Default); }
 };
 
 // Window map rows alternate between colour 3 (even rows) and colour 1 (odd rows), so the
@@ -237,6 +235,24 @@ TEST_F(AccurateRenderTest, FrontSpriteBehindTheBackgroundHidesTheOnesAfterIt) {
   });
 }
 
+// A sprite behind the background shows over its colour 0: by default wherever the background
+// has the shade of colour 0, published wherever it has colour number 0, whatever the shade.
+// Background colour 1 on columns 0-7, colour 0 on 8-15; a sprite of colour 2 behind it on both.
+TEST_F(AccurateRenderTest, SpritesBehindTheBackgroundByColourNumber) {
+  const auto stores = [](uint8_t bgp) {
+    return Sprites({{16, 8, 4, Behind}, {16, 16, 4, Behind}}, {{0xFF47, bgp}});
+  };
+  const std::vector<Fill> map = {{0x9800, 16, 2, 2}};
+  ExpectBothModes({
+      {"colour n is shade n", {map, stores(0xE4), SpriteScene, {}},
+       {{3, 0, "1111111122222222", "1111111122222222"}}},
+      {"colours 0 and 1 both white", {map, stores(0xE0), SpriteScene, {}},
+       {{3, 0, "2222222222222222", "0000000022222222"}}},
+      {"colours 0 and 1 both light grey", {map, stores(0xE5), SpriteScene, {}},
+       {{3, 0, "2222222222222222", "1111111122222222"}}},
+  });
+}
+
 // No state holds the window's count: a state loaded in the middle of a frame goes on as if
 // the window had been drawn on every line since WY, and the next frame counts from line 0
 // again. The state loads in the default mode as well.
@@ -255,8 +271,8 @@ TEST_F(AccurateRenderTest, LoadedStatesRestartTheWindowCount) {
   while (Machine.TotalCycles < end) RunTurns(100);
   EXPECT_EQ(LcdLineText(100, 0, 8), "11111111");  // row 60 again
 
-  UseMode(Default);
   InstallCart(image);
+  UseMode(Default);
   ASSERT_TRUE(DecodeState(state));
   const uint64_t later = Machine.TotalCycles + 2 * CyclesPerFrame;
   while (Machine.TotalCycles < later) RunTurns(100);

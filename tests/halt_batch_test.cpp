@@ -318,6 +318,12 @@ TEST_F(HaltBatchTest, TimerAtEveryPeriodAndTheLcdSwitchedOffAndOn) { ExpectSameR
 
 TEST_F(HaltBatchTest, LyCoincidenceAndModeRequests) { ExpectSameRuns(LcdStatusProgram()); }
 
+// The published mode's waits run up to the next event of a clocked component at once.
+TEST_F(HaltBatchTest, PublishedMode) {
+  for (const std::vector<uint8_t>& image : {ReadFile(LUMO_WAITING_CARTRIDGE), TimerProgram(), LcdStatusProgram()})
+    ExpectSameRuns(image, {"--accurate"});
+}
+
 TEST_F(HaltBatchTest, JoypadInterruptAndLinkPort) { ExpectSameRuns(JoypadProgram()); }
 
 TEST_F(HaltBatchTest, AHaltThatWaitsForGood) { ExpectSameRuns(ForeverProgram()); }

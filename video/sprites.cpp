@@ -1,20 +1,20 @@
 // Sprite lines. By default all 40 sprites in index order, no per-line limit, a later one
-// drawn over an earlier one; the published console's rules follow at the end.
+// drawn over an earlier one; the published console's runs of a line follow at the end.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "core/lcd_dots.h"
 #include "core/machine.h"
 #include "video/render.h"
+#include "video/tile_map.h"
 #include "video/tile_row.h"
 
 namespace {
 
 constexpr uint32_t SpriteYOffset = 16;  // OAM Y 16 puts a sprite's top row on line 0
 constexpr int SpriteXOffset = 8;        // OAM X 8 puts its left column on screen column 0
-constexpr uint32_t BytesPerTile = 16;
-constexpr uint32_t SpritesPerLine = 10;  // the published console's limit
 
 ShadeTable SpriteShades[2];  // OBP0, OBP1
 
@@ -110,48 +110,37 @@ inline uint8_t ColumnsOnScreen(int left) {
   }
 }
 
-// The published console's sprites: the first ten in index order whose rows cover the line,
-// X playing no part (a sprite off the screen to the side still counts). Where they overlap,
-// the one with the smaller X is in front, the lower index on equal X. A pixel belongs to
-// the front sprite with an opaque pixel there even where that sprite lets the background
-// show through, so it hides the sprites behind it. With LCDC bit 0 clear nothing is behind
-// the blank background.
-[[gnu::noinline]] void PublishedSpriteLine(uint8_t line) {
+// The sprites the LCD's OAM scan kept for the line, front to back: where they overlap, the
+// one with the smaller X is in front, the lower index on equal X. A column belongs to the
+// front sprite with an opaque pixel there even where that sprite lets the background show
+// through, so it hides the sprites behind it. The sprite's row is read with the height LCDC
+// gives now.
+void DrawLineSpriteColumns(uint8_t line, uint32_t from, uint32_t to, const uint8_t* colors, uint8_t* taken) {
   const uint8_t lcdc = Machine.IoRegs[RegLCDC];
-  if (!(lcdc & LcdcSpritesOn) || Picture.SpritesOff || line >= LcdHeight) return;
+  if (!(lcdc & LcdcSpritesOn) || Picture.SpritesOff) return;
   const uint32_t height = (lcdc & LcdcTallSprites) ? 16 : 8;
-  const bool backgroundBlank = !(lcdc & LcdcBackgroundOn);
-  const uint8_t backgroundShade0 = Machine.IoRegs[RegBGP] & 3;
   const ShadeTable* palettes[2] = {&ShadesFor(SpriteShades[0], Machine.IoRegs[RegOBP0]),
                                    &ShadesFor(SpriteShades[1], Machine.IoRegs[RegOBP1])};
-  // Front to back: X in the high byte, the index in the low one.
-  uint16_t order[SpritesPerLine];
-  uint32_t count = 0;
-  for (uint64_t covering = SpritesOnLine(line, height); covering != 0 && count < SpritesPerLine;
-       covering &= covering - 1) {
-    const uint32_t index = uint32_t(std::countr_zero(covering));
-    order[count++] = uint16_t(Machine.Oam[4 * index + 1] << 8 | index);
-  }
-  std::sort(order, order + count);
   uint8_t* out = Picture.LcdBuffer + line;
   const uint8_t top = uint8_t(line + SpriteYOffset);
-  bool taken[LcdWidth] = {};
-  for (uint32_t k = 0; k < count; k++) {
-    const uint8_t* entry = Machine.Oam + 4 * (order[k] & 0xFF);
+  const DotLcdState& lcd = DotLcd;
+  for (uint32_t k = 0; k < lcd.SpriteCount; k++) {
+    const uint8_t* entry = Machine.Oam + 4 * (lcd.Sprites[k] & 0xFF);
+    const int left = int(lcd.Sprites[k] >> 8) - SpriteXOffset;
+    const int first = std::max(int(from) - left, 0), last = std::min(int(to) - left, 8);
+    if (first >= last) continue;
     const uint8_t attributes = entry[3];
     const auto [low, high] = SpriteRowOf(entry, top, height);
-    const uint8_t opaque = low | high;
+    const uint8_t opaque = low | high;  // colour 0 is transparent
     if (!opaque) continue;
     const uint64_t shades = RowShades(low, high, *palettes[(attributes & SpritePalette1) ? 1 : 0]);
-    const bool behind = (attributes & SpriteBehind) && !backgroundBlank;
-    const int left = int(entry[1]) - SpriteXOffset;
-    for (int c = 0; c < 8; c++) {
-      const int x = left + c;
-      if (!(opaque & (0x80 >> c)) || x < 0 || x >= int(LcdWidth) || taken[x]) continue;
-      taken[x] = true;
-      uint8_t& pixel = out[uint32_t(x) * LcdHeight];
-      if (behind && pixel != backgroundShade0) continue;
-      pixel = uint8_t(shades >> (8 * c));
+    const bool behind = attributes & SpriteBehind;
+    for (int c = first; c < last; c++) {
+      const uint32_t x = uint32_t(left + c);
+      if (!(opaque & (0x80 >> c)) || taken[x]) continue;
+      taken[x] = 1;
+      if (behind && colors[x] != 0) continue;
+      out[x * LcdHeight] = uint8_t(shades >> (8 * c));
     }
   }
 }

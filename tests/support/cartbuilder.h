@@ -66,6 +66,7 @@ void WriteImageFile(const std::string& path, const std::vector<uint8_t>& image);
 void RunSteps(uint32_t count);
 // Runs whole main-loop turns without the input poll (CpuStep, serial, joypad, dispatch).
 void RunTurns(uint32_t count);
+// Both leave the published mode's clocked components at the clock (Mode.CatchUp).
 // Runs turns until PC equals address; false if maxTurns passed first.
 bool RunUntilPc(uint16_t address, uint32_t maxTurns = 1000000);
 

@@ -6,20 +6,25 @@
 #include "core/cpu.h"
 #include "core/interrupts.h"
 #include "core/machine.h"
+#include "core/mode.h"
 #include "core/quit.h"
 #include "tests/support/cartbuilder.h"
 
+// The published mode's components are brought to the clock at the end, so that a test may
+// look at their fields.
 void RunSteps(uint32_t count) {
   for (uint32_t i = 0; i < count && Emulation.QuitRequest == QuitNone; i++) CpuStep();
+  Mode.CatchUp();
 }
 
 void RunTurns(uint32_t count) {
   for (uint32_t i = 0; i < count && Emulation.QuitRequest == QuitNone; i++) {
     CpuStep();
-    SerialStub();
+    Mode.Serial();
     ComposeJoypad();
     DispatchInterrupt();
   }
+  Mode.CatchUp();
 }
 
 bool RunUntilPc(uint16_t address, uint32_t maxTurns) {
