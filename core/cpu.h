@@ -52,7 +52,8 @@ void DecimalAdjustPublished();                    // DAA
 void HaltPublished();
 void EiPublished();
 void StopPublished();
-// One M-cycle of waiting in HALT (Halted 1) or STOP (HaltStopped), and the wake-up from HALT.
+// One M-cycle of waiting in HALT (Halted 1 or HaltNoDispatch) or STOP (HaltStopped), and the
+// wake-up from HALT.
 void WaitCyclePublished();
 // The interrupt dispatch after the fetch M-cycle that found it, which was its first: four more
 // M-cycles. The interrupt is the highest-priority pending, enabled one as IE and IF stand after

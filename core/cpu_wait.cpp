@@ -24,7 +24,7 @@ uint8_t PendingInterrupts() { return RegIE() & Machine.IoRegs[RegIF] & Interrupt
 void HaltWith(bool imeSet) {
   MachineState& m = Machine;
   if (PendingInterrupts() == 0) {
-    m.Halted = 1;
+    m.Halted = m.IME == 1 ? 1 : HaltNoDispatch;
     HaltWaited = true;
     return;
   }

@@ -86,7 +86,7 @@ void RunQuietHaltStepsDefault(uint32_t steps) {
 
 uint32_t QuietHaltStepsPublished(uint64_t maxCycles) {
   const MachineState& m = Machine;
-  if (m.Halted != 1 || (RegIE() & m.IoRegs[RegIF] & InterruptBitsMask)) return 0;
+  if ((m.Halted != 1 && m.Halted != HaltNoDispatch) || (RegIE() & m.IoRegs[RegIF] & InterruptBitsMask)) return 0;
   if (Clock.NextEventCycle <= m.TotalCycles) return 0;
   const uint64_t cycles = std::min(maxCycles, Clock.NextEventCycle - 1 - m.TotalCycles);
   return uint32_t(std::min<uint64_t>(cycles / CyclesPerAccess, UINT32_MAX));

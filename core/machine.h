@@ -46,6 +46,9 @@ constexpr uint8_t InterruptBitsMask = 0x1F;
 constexpr uint8_t SerialStart = 0x80;  // SC: a transfer is wanted
 
 constexpr uint8_t HaltStopped = 2;     // Halted: the published STOP waits for a button
+// Halted: the published HALT waits with IME 0 (it ends without a dispatch). A value of its own,
+// which the default mode never makes, so that a default state reads back exactly as it was saved.
+constexpr uint8_t HaltNoDispatch = 3;
 
 // The real-time clock of MBC3 cartridges with a timer (--accurate): its five registers.
 enum RtcRegister : uint8_t { RtcSeconds, RtcMinutes, RtcHours, RtcDayLow, RtcDayHigh, RtcRegisterCount };
@@ -69,7 +72,7 @@ struct MachineState {
   uint32_t PC;                     // 0..0xFFFF normally; above 0xFFFF is caught at the next fetch
   uint32_t SP;                     // 0..0xFFFF
   uint8_t IME;                     // 0 or 1, interrupt master enable
-  uint8_t Halted;                  // 0 or 1, HALT waiting for an interrupt (PC on it); HaltStopped: STOP
+  uint8_t Halted;                  // 0 or 1, HALT waiting for an interrupt (PC on it); HaltNoDispatch, HaltStopped
                                    // waiting for a button (PC after it)
   uint8_t HaltBug;                 // 0 or 1, HALT executed with IME 0: the next fetch reads its byte twice
   uint8_t StepCycles;              // 4..32, cost of the instruction just executed

@@ -16,7 +16,7 @@ void RestartDefault() {
   MachineState& m = Machine;
   if (m.Halted == HaltStopped) {
     m.Halted = 0;
-  } else if (m.Halted == 1 && m.IME != 1) {
+  } else if (m.Halted == HaltNoDispatch) {
     m.Halted = 0;
     m.PC += 1;
   }
@@ -24,7 +24,7 @@ void RestartDefault() {
 
 void RestartPublished() {
   MachineState& m = Machine;
-  if (m.Halted != 1 && m.Halted != HaltStopped) m.Halted = 0;
+  if (m.Halted != 1 && m.Halted != HaltNoDispatch && m.Halted != HaltStopped) m.Halted = 0;
   if (m.HaltBug != 1) m.HaltBug = 0;
   if (m.IME != 1) m.IME = 0;
   RestartClockedComponents();

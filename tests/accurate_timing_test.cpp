@@ -326,7 +326,7 @@ const SettledCase SettledCases[] = {
         ld (WORK_RAM + 1), a
         jr @
 )",
-     0, [] { return Machine.Halted == 1; }, {1, 0x55}},
+     0, [] { return Machine.Halted == HaltNoDispatch; }, {1, 0x55}},
     {"STOP waiting for a button: by default it ends", R"(
         xor a
         ldh (P1), a

@@ -214,6 +214,27 @@ TEST_P(StateFileTest, SaveCreatesTheDirectoryAndLoadRestoresTheMachine) {
   EXPECT_EQ(Machine.PaceReference, 4990.0);
 }
 
+// A HALT the default mode waits on with IME 0 (a HALT run from the I/O registers whose byte
+// changed under it leaves the flag set while the program goes on and may clear IME) is its own,
+// not the published mode's wait with IME 0: every combination reads back as it was saved.
+TEST_P(StateFileTest, EveryHaltStateOfTheDefaultModeReadsBackWhole) {
+  MachineState& m = Machine;
+  for (uint8_t ime : {0, 1})
+    for (uint8_t halted : {0, 1})
+      for (uint8_t haltBug : {0, 1}) {
+        Scramble(8);
+        m.IME = ime, m.Halted = halted, m.HaltBug = haltBug;
+        auto saved = std::make_unique<MachineState>(m);
+        SaveState();
+        Scramble(9);
+        LoadState();
+        ASSERT_EQ(OsdMessage, "GAME LOADED");
+        SCOPED_TRACE("IME " + std::to_string(ime) + " Halted " + std::to_string(halted) + " HaltBug " +
+                     std::to_string(haltBug));
+        ExpectStoredFieldsEqual(m, *saved, R());
+      }
+}
+
 // The flags that the processor compares with 1 act as 0 when a damaged or edited state file
 // holds another value in them: no start-up image, no HALT quirk, no waiting HALT, and a HALT
 // with interrupts disabled.

@@ -54,6 +54,9 @@ void StateSeeds() {
   Seed("state", "registers", {1, 0xFF, 28, 0, 0, 11, 0x00, 0xC0, 0, 0, 0xFD, 0xFF, 0, 0, 1, 0, 1});
   // The controller registers at the end of the file: RamBank, RomBank, model, high bits, boot image.
   Seed("state", "banks", {1, 0xFF, 8, 0, 0x80, 9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 3, 1, 0xFF});
+  // PC 0xFF3F (and SP past 0xFFFF) in a state saved halted with IME on: the processor runs on in
+  // the I/O page with the HALT flag still set, and a DI there leaves it halted with IME 0.
+  Seed("state", "halted_in_io", {0x01, 0xFF, 0x1C, 0x00, 0x00, 0xF5, 0x3F, 0xFF, 0x00, 0x00, 0xC0, 0xFD, 0x05, 0x00});
   Seed("state", "short", {3, 5});
   Seed("state", "raw", {0x08, 'L', 'u', 'm', 'o'});
 }
