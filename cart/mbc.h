@@ -32,6 +32,7 @@ struct MbcRoutines {
   uint32_t FirstRomBank;     // RomBank after a reset, or KeepRomBank
   void (*MapLowBank)();      // sets FixedRomEnd from the registers; nullptr: bank 0 stays there
   void (*CloseRam)();        // at a reset: the RAM enable as at power-up; nullptr: the RAM stays open
+  int64_t (*BankedRomOffset)();  // Bus.BankedRomOffset (core/bus.h); nullptr: never a whole bank
 };
 // By MbcKind (0..8; kind 4 is never chosen, nor kinds 6 and up in the default mode), for each mode.
 extern const MbcRoutines DefaultControllers[MbcKindCount];

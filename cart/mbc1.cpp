@@ -9,13 +9,16 @@ namespace {
 
 constexpr uint32_t UnbankedRomSize = 0x8000;  // a 32 KB cartridge ignores its bank registers
 
+uint64_t Mbc1Bank() {
+  const MachineState& m = Machine;
+  return m.Mbc1Model == 2 ? m.RomBank : ((uint64_t(m.Mbc1HighBits) * 32) | m.RomBank);
+}
+
 uint8_t Mbc1BankedRead(uint16_t address) {
   if (Cart.HeaderRomSize == UnbankedRomSize) return RomByte(address);
-  const MachineState& m = Machine;
-  uint64_t bank = m.Mbc1Model == 2 ? m.RomBank : ((uint64_t(m.Mbc1HighBits) * 32) | m.RomBank);
-  uint64_t offset = bank * RomBankSize + (address - 0x4000u);
+  uint64_t offset = Mbc1Bank() * RomBankSize + (address - 0x4000u);
   if (offset >= Cart.HeaderRomSize)
-    return StopAtInvalidRomAddress(InvalidRomAddressMessage() + "\nMBC1 MODEL=" + std::to_string(m.Mbc1Model));
+    return StopAtInvalidRomAddress(InvalidRomAddressMessage() + "\nMBC1 MODEL=" + std::to_string(Machine.Mbc1Model));
   return RomByte(uint32_t(offset));
 }
 
@@ -29,6 +32,11 @@ uint8_t Mbc1Read(uint16_t address) {
   if (address >= 0x4000 && address <= 0x7FFF) return Mbc1BankedRead(address);
   if (address >= 0xA000 && address <= 0xBFFF) return Mbc1RamCell(address);
   return SharedMbcRead(address);
+}
+
+int64_t Mbc1BankedOffset() {
+  if (Cart.HeaderRomSize == UnbankedRomSize) return WholeBankOffset(RomBankSize, false);
+  return WholeBankOffset(Mbc1Bank() * RomBankSize, true);
 }
 
 void Mbc1Write(uint16_t address, uint8_t value) {

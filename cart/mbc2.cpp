@@ -20,6 +20,12 @@ uint8_t Mbc2BankedRead(uint16_t address) {
   return RomByte(uint32_t(offset));
 }
 
+int64_t Mbc2BankedOffset() {
+  const MachineState& m = Machine;
+  if (m.RomBank == 0 || Cart.HeaderRomSize == UnbankedRomSize) return WholeBankOffset(RomBankSize, false);
+  return WholeBankOffset(uint64_t(m.RomBank) * RomBankSize, true);
+}
+
 uint8_t Mbc2Read(uint16_t address) {
   if (address >= 0x4000 && address <= 0x7FFF) return Mbc2BankedRead(address);
   if (address >= 0xA000 && address <= Mbc2RamEnd) return CartRamCell(0, address);

@@ -22,6 +22,8 @@ uint8_t Mbc5BankedRead(uint16_t address) {
 
 }  // namespace
 
+int64_t Mbc5BankedOffset() { return WholeBankOffset(uint64_t(Machine.RomBank) * RomBankSize, true); }
+
 uint8_t Mbc5Read(uint16_t address) {
   if (address >= 0x4000 && address <= 0x7FFF) return Mbc5BankedRead(address);
   if (address >= 0xA000 && address <= 0xBFFF) return CartRamCell(Machine.RamBank, address);

@@ -120,3 +120,12 @@ std::string InvalidRomAddressMessage();
 uint8_t StopAtInvalidRomAddress(const std::string& message);
 // The banked read of MBC2 and MBC3: RomBank 0, or a 32 KB cartridge, shows bank 1.
 uint8_t Mbc2BankedRead(uint16_t address);
+
+// Where the switchable bank lies in RomImage (Bus.BankedRomOffset, core/bus.h), per kind.
+int64_t MbcNoneBankedOffset();
+int64_t Mbc1BankedOffset();
+int64_t Mbc2BankedOffset();  // MBC2 and MBC3
+int64_t Mbc5BankedOffset();
+// The offset of a bank that starts there, when the whole bank lies inside the file and, with
+// checkHeader, inside the header's ROM size; -1 otherwise.
+int64_t WholeBankOffset(uint64_t offset, bool checkHeader);

@@ -9,4 +9,6 @@ uint8_t MbcNoneRead(uint16_t address) {
   return SharedMbcRead(address);
 }
 
+int64_t MbcNoneBankedOffset() { return WholeBankOffset(RomBankSize, false); }
+
 void MbcNoneWrite(uint16_t address, uint8_t value) { SharedMbcWrite(address, value); }

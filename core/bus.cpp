@@ -6,7 +6,7 @@
 #include "core/quit.h"
 
 // Until a cartridge's controller is chosen, the bus has only the rules all controllers share.
-BusRoutes Bus = {SharedMbcRead, SharedMbcWrite, RomBankSize};
+BusRoutes Bus = {SharedMbcRead, SharedMbcWrite, RomBankSize, nullptr};
 
 // All 32 entries are compared, without an early exit, so that the loop runs in a few wide
 // comparisons.

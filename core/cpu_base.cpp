@@ -6,6 +6,7 @@
 
 #include "core/cpu.h"
 #include "core/cpu_ops.h"
+#include "core/quiet_stretch.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void LdhA8A() {  // 0xE0 LDH (a8),A
 }
 
 void LdhAA8() {  // 0xF0 LDH A,(a8)
-  Machine.A = ReadByte(uint16_t(IoPageBase | ReadD8()));
+  Machine.A = ReadIoPage(ReadD8());
   Machine.PC += 2;
 }
 
@@ -90,7 +91,7 @@ void LdhCA() {  // 0xE2 LD (C),A
 }
 
 void LdhAC() {  // 0xF2 LD A,(C)
-  Machine.A = ReadByte(uint16_t(IoPageBase | Machine.C));
+  Machine.A = ReadIoPage(Machine.C);
   Machine.PC += 1;
 }
 
@@ -310,6 +311,7 @@ void Reti() {  // 0xD9 RETI
   if (!PopWord(target)) return;
   Machine.PC = target;
   Machine.IME = 1;
+  EventNow();  // the dispatch of this turn may take an interrupt
 }
 
 template <uint16_t Vector> void Rst() {  // RST n
@@ -327,6 +329,7 @@ void Halt() {
   if (m.IME == 1) {
     m.Halted = 1;
     HaltWaited = true;
+    EventNow();
   } else {
     m.PC += 1;
     m.HaltBug = 1;
@@ -340,6 +343,7 @@ void Di() {  // 0xF3 DI
 
 void Ei() {  // 0xFB EI: takes effect at once, before the dispatch of the same turn
   Machine.IME = 1;
+  EventNow();
   Machine.PC += 1;
 }
 

@@ -81,6 +81,15 @@ inline uint16_t ReadWordAt(uint32_t address) {
 }
 inline uint16_t ReadD16() { return ReadWordAt(Machine.PC + 1); }
 
+// LDH and LD (C) reach 0xFF00 + n: the I/O registers, through the chain of regions (their page
+// is never mapped), and high RAM from 0xFF80 on, read straight from its array as the chain reads
+// it, since polling loops read it most.
+constexpr uint8_t HighRamLow = 0x80;
+inline uint8_t ReadIoPage(uint8_t low) {
+  if (low >= HighRamLow) return Machine.HighRam[low - HighRamLow];
+  return ReadChain(uint16_t(IoPageBase | low));
+}
+
 // Flags: FlagIf gives the flag bit when the condition holds; SetFlags replaces the flags in
 // mask and keeps every other bit of F, bits 0-3 included.
 constexpr uint8_t AllFlags = FlagZ | FlagN | FlagH | FlagC;

@@ -15,12 +15,20 @@
 // Ends the run when PC has passed 0xFFFF.
 [[gnu::cold, gnu::noinline]] void ProgramCounterOverflow();
 
-// Fetch, HALT quirk and dispatch through one mode's tables.
+// Fetch, HALT quirk and dispatch through the default mode's tables. The fetch looks at the page
+// table first (core/pages.h), else it takes the chain of regions.
 template <const OpHandler* Ops, const uint8_t* Cycles>
 [[gnu::always_inline]] inline void ExecuteWith() {
   MachineState& m = Machine;
-  if (m.PC > AddressSpaceEnd) [[unlikely]] return ProgramCounterOverflow();
-  const uint8_t opcode = ReadByte(uint16_t(m.PC));
+  // The page past 0xFFFF is never mapped, so a PC beyond takes the slow side with its check.
+  const uint8_t* page = ReadPages.Page[std::min<uint32_t>(m.PC >> PageShift, PageCount)];
+  uint8_t opcode;
+  if (page) [[likely]] {
+    opcode = page[m.PC & 0xFF];
+  } else {
+    if (m.PC > AddressSpaceEnd) [[unlikely]] return ProgramCounterOverflow();
+    opcode = ReadChain(uint16_t(m.PC));
+  }
   if (m.HaltBug == 1) [[unlikely]] {  // the byte after HALT runs with PC one below it, so its handler reads it again
     m.HaltBug = 0;
     m.PC--;

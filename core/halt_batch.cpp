@@ -8,6 +8,7 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/quiet_stretch.h"
 #include "core/timer.h"
 
 bool HaltBatching = true;
@@ -18,20 +19,6 @@ constexpr uint8_t HaltOpcode = 0x76;
 // A HALT fetched from the I/O registers is fetched anew at every step, and a counter there
 // turns it into another instruction: the steps are left to run one by one.
 constexpr uint32_t IoFirstAddress = 0xFF00, IoLastAddress = 0xFF7F;
-
-// The STAT mode that TickLcd sets for a line position before V-blank.
-uint8_t ModeAt(uint32_t lineCycles) {
-  if (lineCycles <= Mode2LastCycle) return ModeOamScan;
-  if (lineCycles <= Mode3LastCycle) return ModeDrawing;
-  return ModeHBlank;
-}
-
-// The last line position of a mode before V-blank.
-uint32_t ModeEnd(uint8_t mode) {
-  if (mode == ModeOamScan) return Mode2LastCycle;
-  if (mode == ModeDrawing) return Mode3LastCycle;
-  return CyclesPerLine - 1;
-}
 
 }  // namespace
 
@@ -50,30 +37,7 @@ uint32_t QuietHaltStepsDefault(uint64_t maxCycles) {
   auto limit = [&cycles](uint64_t most) { cycles = std::min(cycles, most); };
 
   limit(QuietTimerCyclesDefault());
-
-  // LCD: no frame wrap, no new line (LY, CurrentLine), a coincidence test that changes nothing,
-  // no V-blank start and no mode change.
-  const uint32_t frame = m.FrameCycles, line = m.LineCycles;
-  const uint8_t stat = io[RegSTAT], mode = stat & StatModeMask;
-  if (frame + cost >= CyclesPerFrame) return 0;
-  limit(CyclesPerFrame - 1 - frame);
-  if (io[RegLCDC] & LcdcDisplayOn) {
-    const uint32_t current = frame / CyclesPerLine;
-    if (current != m.CurrentLine || current != m.LastLy) return 0;
-    limit((current + 1) * CyclesPerLine - 1 - frame);
-    const bool equal = io[RegLY] == io[RegLYC];
-    if (equal != bool(stat & StatCoincidence)) return 0;
-    if (equal && (stat & StatLycSelect) && !(io[RegIF] & IntLcdStat)) return 0;
-  } else if (io[RegLY] != 0) {
-    return 0;
-  }
-  if (frame + cost >= VBlankStartCycle) {
-    if (mode != ModeVBlank) return 0;  // V-blank would begin: the frame ends
-  } else {
-    limit(VBlankStartCycle - 1 - frame);
-    if (line + cost >= CyclesPerLine || ModeAt(line + cost) != mode) return 0;
-    limit(ModeEnd(mode) - line);
-  }
+  limit(LcdQuietCycles(cost));
   return uint32_t(std::min<uint64_t>(cycles / cost, UINT32_MAX / cost));
 }
 

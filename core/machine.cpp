@@ -8,7 +8,7 @@
 #include "core/lcd.h"
 #include "core/mode.h"
 
-MachineState Machine;
+alignas(64) MachineState Machine;  // the hottest state starts a cache line
 
 void InitMachineState() {
   std::memset(&Machine, 0, sizeof Machine);

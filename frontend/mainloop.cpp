@@ -14,7 +14,9 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/pages.h"
 #include "core/quit.h"
+#include "core/quiet_stretch.h"
 #include "core/savestate.h"
 #include "frontend/cmdline.h"
 #include "frontend/controllers.h"
@@ -165,6 +167,7 @@ void RunFunction(int slot) {
   if (!RewindRecording()) return;
   const uint64_t before = Machine.TotalCycles;
   if (!RewindFrameEnd()) return;
+  RemapPages();  // the banks of the earlier frame
   MoveMarks(before, Machine.TotalCycles);
   HaltWaited = false;
 }
@@ -212,18 +215,23 @@ void RunFunction(int slot) {
 // TotalCycles is above it.
 inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? mark - now : 0; }
 
-// After a turn whose HALT keeps the processor waiting, the turns that follow and only count
-// cycles are run at once (core/halt_batch.h), up to the first turn in which the main loop has
-// work of its own: an input poll, the close-key check, the expiry or arming of a notice, a look
-// at the clock for the FPS line, so that every mark is met by a turn of its own. Out of line,
-// as PollInput: the turn's own code stays small.
-[[gnu::noinline]] void SkipQuietHaltTurns() {
+// How far TotalCycles may grow from now before a turn in which the main loop has work of its
+// own: an input poll, the close-key check, the expiry or arming of a notice, a look at the
+// clock for the FPS line.
+uint64_t MainLoopQuietCycles() {
   const uint64_t now = Machine.TotalCycles;
   uint64_t cycles = std::min(CyclesUpTo(Machine.NextInputPoll, now), CyclesUpTo(Marks.CloseKeyCheckMark, now));
   if (!OsdMessage.empty()) cycles = std::min(cycles, Marks.OsdExpiry == 0 ? 0 : CyclesUpTo(Marks.OsdExpiry - 1, now));
   const uint64_t toClock = Marks.FpsClockMark - now - 1;  // the look at the clock comes when TotalCycles reaches the mark
-  cycles = std::min(cycles, toClock < FpsClockCycles ? toClock : 0);
-  const uint32_t steps = QuietHaltSteps(cycles);
+  return std::min(cycles, toClock < FpsClockCycles ? toClock : 0);
+}
+
+// After a turn whose HALT keeps the processor waiting, the turns that follow and only count
+// cycles are run at once (core/halt_batch.h), up to the first turn in which the main loop has
+// work of its own, so that every mark is met by a turn of its own. Out of line, as PollInput:
+// the turn's own code stays small.
+[[gnu::noinline]] void SkipQuietHaltTurns() {
+  const uint32_t steps = QuietHaltSteps(MainLoopQuietCycles());
   if (steps != 0) RunQuietHaltSteps(steps);
 }
 
@@ -272,18 +280,19 @@ inline uint64_t CyclesUpTo(uint64_t mark, uint64_t now) { return now <= mark ? m
 
 namespace {
 
-// One turn with a mode's instruction step and serial port expanded in place.
-template <void (*Step)(), void (*Serial)()>
-[[gnu::always_inline]] inline bool TurnWith() {
+// The part of a turn after the instruction: serial, input poll when due, joypad, interrupt,
+// FPS line, notice, close key, quiet HALT turns. False when the loop is to end.
+template <void (*Serial)()>
+[[gnu::always_inline]] inline bool FinishTurn() {
   MachineState& m = Machine;
-  HaltWaited = false;
-  Step();
   if (Emulation.QuitRequest == QuitEnded) [[unlikely]] return false;  // FatalStop inside the instruction
   Serial();
   if (m.TotalCycles > m.NextInputPoll) [[unlikely]] {
     m.NextInputPoll += InputPollCycles;
     HaltWaited = false;  // a function key may have loaded a state or reset: the HALT is history
+    SuspendPages();
     PollInput();
+    ResumePages();
     if (Emulation.QuitRequest == QuitEnded) return false;
     if (Emulation.QuitRequest == QuitNone && HostQuitRequested()) Emulation.QuitRequest = QuitCloseKey;
     CheckBatteryRam();
@@ -298,11 +307,17 @@ template <void (*Step)(), void (*Serial)()>
   return true;
 }
 
-// Everything a turn calls in place is expanded into the loop, whatever else instantiates the turn.
+// One turn with a mode's instruction step and serial port expanded in place.
 template <void (*Step)(), void (*Serial)()>
-[[gnu::flatten]] void LoopWith() {
-  while (TurnWith<Step, Serial>()) {
-  }
+[[gnu::always_inline]] inline bool TurnWith() {
+  HaltWaited = false;
+  Step();
+  return FinishTurn<Serial>();
+}
+
+// The next event after a full turn: the first instruction whose turn may do more than count.
+void BeginStretchAfterTurn() {
+  BeginQuietStretch(Machine.TotalCycles + std::min(MachineQuietCycles(), MainLoopQuietCycles()) + 1);
 }
 
 // The published serial port is clocked: nothing is left for it between two instructions.
@@ -312,8 +327,36 @@ void SerialClocked() {}
 
 bool TurnDefault() { return TurnWith<StepDefaultInPlace, SerialStub>(); }
 bool TurnPublished() { return TurnWith<StepPublishedInPlace, SerialClocked>(); }
-void LoopDefault() { LoopWith<StepDefaultInPlace, SerialStub>(); }
-void LoopPublished() { LoopWith<StepPublishedInPlace, SerialClocked>(); }
+
+// The default mode's loop: reads through the page table (core/pages.h), and a turn in full only
+// where something can happen (core/quiet_stretch.h); between those turns the instructions run
+// with the cycle count alone. Everything a turn calls in place is expanded into the loop.
+[[gnu::flatten]] void LoopDefault() {
+  MachineState& m = Machine;
+  MapPages();
+  HaltWaited = false;
+  BeginStretchAfterTurn();
+  for (;;) {
+    ExecuteWith<BaseOps, OpcodeCycles>();
+    const uint64_t end = m.TotalCycles + m.StepCycles;
+    if (end < Stretch.EventCycle) [[likely]] {
+      m.TotalCycles = end;
+      continue;
+    }
+    EndQuietStretch();
+    if (Emulation.QuitRequest != QuitEnded) AfterInstruction();
+    if (!FinishTurn<SerialStub>()) break;
+    HaltWaited = false;
+    BeginStretchAfterTurn();
+  }
+  UnmapPages();
+}
+
+// The published mode's loop: one full turn per instruction, every access at its cycle.
+[[gnu::flatten]] void LoopPublished() {
+  while (TurnWith<StepPublishedInPlace, SerialClocked>()) {
+  }
+}
 
 bool RunTurn() { return Mode.Turn(); }
 

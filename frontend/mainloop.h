@@ -27,7 +27,10 @@ void RunMainLoop();
 // One turn: instruction, serial, input poll when due (with a look at the host's quit request),
 // joypad, interrupt, FPS line, notice ageing, close key, and the quiet HALT turns that follow.
 // False when the loop is to end (a quit request, or the program ended). The turn of the mode in
-// use (Mode.Turn): the same turn the loop runs, for callers that go one turn at a time.
+// use (Mode.Turn), for callers that go one turn at a time: the plain stepping, every read
+// through the chain of regions, that the default mode's loop must match state for state
+// (tests/fast_loop_test.cpp), while it runs a turn in full only where one can do more than
+// count (core/quiet_stretch.h) and reads through the page table (core/pages.h).
 bool RunTurn();
 // One turn and the loop of turns, each with one mode's instruction step expanded in place (the
 // mode record holds the pair of its mode).

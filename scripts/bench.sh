@@ -6,18 +6,88 @@
 # prints frames per second, the multiple of the console's real speed and the peak memory;
 # then runs the micro-benchmarks of the hot routines, and the desktop program at real speed
 # under a virtual X server, reporting the share of one core it uses.
+#
+#   scripts/bench.sh --against REVISION
+# instead compares this tree with an older commit (any git revision): builds that commit's
+# runner in build-bench/, then runs the two runners in turn, old and new, pinned to processor 0,
+# on the busy and the game cartridge in both modes (default and --accurate), and prints the
+# median frames per second of each from the CPU time, with the median of the new-to-old ratios
+# of the pairs. Both runners play the cartridges assembled by this tree.
 #   LUMO_BENCH_SECONDS  wanted length of one run (default 3)
 #   LUMO_BENCH_RUNS     runs per cartridge; the fastest counts (default 5)
 #   LUMO_BENCH_MICRO=0  skips the micro-benchmarks
 #   LUMO_BENCH_DESKTOP  seconds the desktop program is measured for (default 20; 0 skips it)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+against=""
+if [ "${1:-}" = --against ]; then
+  [ -n "${2:-}" ] || { echo "usage: $0 [--against REVISION]" >&2; exit 2; }
+  against=$(git -C "$root" rev-parse --verify "$2^{commit}") || { echo "not a commit: $2" >&2; exit 2; }
+fi
 source "$root/scripts/xvfb.sh"
 bash "$root/scripts/setup.sh" libbenchmark-dev time
 
+# ccache, where installed, spares rebuilding what an earlier build already compiled.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 build="$root/build-release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-targets=(lumo-headless demo_cartridge busy_cartridge waiting_cartridge)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+
+# One timed run of a runner, pinned to processor 0 where taskset exists: runner, frames, then
+# the runner's options; prints the CPU seconds (user + system).
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c 0)
+cpu_seconds() {
+  local runner=$1 frames=$2
+  shift 2
+  (cd "$work" && "${pin[@]}" /usr/bin/time -f "%U %S" -o "$work/time" "$runner" --frames "$frames" "$@" >/dev/null)
+  awk '{ print $1 + $2 }' "$work/time"
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The comparison with an older commit: its runner is built from an export of that commit in
+# build-bench/<commit>/, so that the working tree stays as it is.
+compare_with() {
+  local old_src="$root/build-bench/$against"
+  local old_build="$old_src/build"
+  if [ ! -x "$old_build/lumo-headless" ]; then
+    rm -rf "$old_src"
+    mkdir -p "$old_src"
+    git -C "$root" archive "$against" | tar -x -C "$old_src"
+    cmake -S "$old_src" -B "$old_build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+    cmake --build "$old_build" -j "$(nproc)" --target lumo-headless >/dev/null
+  fi
+  cmake --build "$build" -j "$(nproc)" --target lumo-headless busy_cartridge game_cartridge >/dev/null
+  local old="$old_build/lumo-headless" new="$build/lumo-headless"
+  local runs=${LUMO_BENCH_RUNS:-7} seconds=${LUMO_BENCH_SECONDS:-2}
+  echo "== $(git -C "$root" log -1 --format='%h %s' "$against" | cut -c1-70)"
+  echo "   against this tree: CPU time of $runs alternating runs each${pin:+, pinned to processor 0}; medians"
+  printf '%-10s %-10s %8s %12s %12s %10s\n' cartridge mode frames "old fps" "new fps" "new/old"
+  local name mode
+  for name in busy game; do
+    for mode in default accurate; do
+      local options=()
+      [ "$mode" = accurate ] && options=(--accurate)
+      local rom="$build/$name.gb"
+      # A short run of the old runner gives the pace; the measured runs last about the wanted time.
+      local pace frames
+      pace=$(cpu_seconds "$old" 500 -- "${options[@]}" "$rom")
+      frames=$(awk -v p="$pace" -v s="$seconds" 'BEGIN { f = int(500 / (p > 0 ? p : 0.001) * s); print f < 500 ? 500 : f }')
+      local olds=() news=() ratios=()
+      for _ in $(seq "$runs"); do
+        local a b
+        a=$(cpu_seconds "$old" "$frames" -- "${options[@]}" "$rom")
+        b=$(cpu_seconds "$new" "$frames" -- "${options[@]}" "$rom")
+        olds+=("$a") news+=("$b")
+        ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { print (b > 0 ? a / b : 0) }')")
+      done
+      awk -v n="$name" -v m="$mode" -v f="$frames" -v a="$(median "${olds[@]}")" -v b="$(median "${news[@]}")" \
+        -v r="$(median "${ratios[@]}")" 'BEGIN { printf "%-10s %-10s %8d %12.0f %12.0f %9.2fx\n", n, m, f, f / a, f / b, r }'
+    done
+  done
+}
+targets=(lumo-headless demo_cartridge busy_cartridge waiting_cartridge game_cartridge)
 desktop=${LUMO_BENCH_DESKTOP:-20}
 if [ "$desktop" != 0 ] && ninja -C "$build" -t query lumo >/dev/null 2>&1 && command -v Xvfb >/dev/null; then
   targets+=(lumo)
@@ -43,6 +113,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if [ -n "$against" ]; then
+  compare_with
+  exit 0
+fi
+
 # The runs take a raised priority where that is allowed, so that other jobs on a shared
 # machine interrupt them less.
 priority=()
@@ -64,7 +139,7 @@ run_once() {
 real_fps=$(awk 'BEGIN { print 4194304 / 70224 }')
 echo "== headless runner (one core, every frame rendered and presented, scale 4, 8 bits)"
 printf '%-17s %8s %10s %12s %10s %12s %9s\n' cartridge frames "frames/s" "x real time" "cpu fps" "cpu x real" "peak MB"
-for row in busy busy+wav busy+accurate waiting waiting+wav waiting+accurate demo demo+wav demo+accurate; do
+for row in busy busy+wav busy+accurate game game+wav game+accurate waiting waiting+wav waiting+accurate demo demo+wav demo+accurate; do
   name=${row%+*}
   rom="$build/$name.gb"
   options=(--)

@@ -31,6 +31,7 @@
 #include "host/headless.h"
 #include "tests/support/cartbuilder.h"
 #include "tests/support/front_support.h"
+#include "tests/support/program_runs.h"
 #include "video/message.h"
 #include "video/present.h"
 #include "video/render.h"
@@ -57,50 +58,6 @@ const KeyEvent Script[] = {
     {92, KeyF7, false},  {110, KeyF9, true},   {112, KeyF9, false}, {120, KeyF1, true},  {122, KeyF1, false},
     {140, KeyF10, true}, {142, KeyF10, false}, {160, KeyAlt, true}, {185, KeyAlt, false},
 };
-
-uint64_t Hash(const void* data, size_t size, uint64_t hash = 1469598103934665603ull) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    hash = (hash ^ word) * 1099511628211ull;
-  }
-  for (; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  return hash;
-}
-
-// The machine without the cartridge RAM banks that no program here reaches (4 banks are kept).
-uint64_t MachineHash() {
-  const uint8_t* base = reinterpret_cast<const uint8_t*>(&Machine);
-  const size_t ramStart = offsetof(MachineState, CartRam) + 0xA000, ramEnd = ramStart + 4 * 0x2000;
-  uint64_t hash = Hash(base, ramStart);
-  return Hash(base + offsetof(MachineState, CartRam) + CartRamArraySize,
-              sizeof(MachineState) - offsetof(MachineState, CartRam) - CartRamArraySize, Hash(base + ramStart, ramEnd - ramStart, hash));
-}
-
-// Everything a frame can differ in, as one line of text (so that a failure shows both lines).
-std::string Snapshot(bool withScreen) {
-  const MachineState& m = Machine;
-  const uint8_t* io = m.IoRegs;
-  char text[1024];
-  std::snprintf(text, sizeof text,
-                "cycles %llu frame %u line %u cur %u PC %04X SP %04X A %02X F %02X IME %u halt %u IF %02X IE %02X LY %u "
-                "STAT %02X DIV %02X cd %u TIMA %02X acc %u P1 %02X SC %02X | poll %llu osd %llu '%s' close %llu fps %llu "
-                "last %.6f turbo %llu %llu presented %u skip %u | clock %.6f slept %llu/%u frames %llu locks %u serial %zu | "
-                "machine %016llx lcd %016llx input %016llx screen %016llx",
-                (unsigned long long)m.TotalCycles, m.FrameCycles, m.LineCycles, m.CurrentLine, m.PC, m.SP, m.A, m.F, m.IME,
-                m.Halted, io[RegIF], RegIE(), io[RegLY], io[RegSTAT], io[RegDIV], m.DividerCountdown, io[RegTIMA],
-                m.TimerAccumulator, io[RegP1], io[RegSC], (unsigned long long)m.NextInputPoll,
-                (unsigned long long)Marks.OsdExpiry, OsdMessage.c_str(), (unsigned long long)Marks.CloseKeyCheckMark,
-                (unsigned long long)Marks.FpsClockMark, Marks.LastFpsUpdate, (unsigned long long)Marks.TurboMark[0],
-                (unsigned long long)Marks.TurboMark[1], Frames.FramesPresented, Frames.SkipCounter, Headless.ClockSeconds,
-                (unsigned long long)Headless.SleptMs, Headless.SleepCalls, (unsigned long long)Headless.FramesStarted,
-                Headless.LockCount, Headless.SerialBytes.size(), (unsigned long long)MachineHash(),
-                (unsigned long long)Hash(Picture.LcdBuffer, sizeof Picture.LcdBuffer), (unsigned long long)Hash(&Input, sizeof Input),
-                (unsigned long long)(withScreen ? Hash(Headless.Framebuffer.data(), Headless.Framebuffer.size()) : 0));
-  return text;
-}
 
 // The state a main-loop turn leaves, without the memory areas (which only instructions write,
 // and which the V-blank snapshots cover), as one hash.
@@ -154,20 +111,6 @@ void OnFrameStart() {
   }
   Recording->Frames.push_back(Snapshot(Headless.FramesStarted % 8 == 0));
   if (Headless.FramesStarted >= FramesPerRun && Emulation.QuitRequest == QuitNone) Emulation.QuitRequest = QuitExit;
-}
-
-// The start-up sequence of the program, as RunProgram runs it, up to the main loop.
-bool StartProgram(const std::vector<std::string>& arguments) {
-  SetDefaultDisplayColors();
-  ParseCommandLine(arguments);
-  SelectMode(Settings.Mode);
-  if (!OpenHostScreen(Settings.PaletteFileName) || !LoadRom(Cart.RomFileName)) return false;
-  DecodeCartridgeHeader();
-  if (!CheckCartridgeSupported()) return false;
-  if (Cart.HasBattery == 1 && Cart.CartRamSize > 0) LoadBatteryRam();
-  SelectMbcRoutines();
-  ResetMachine();
-  return true;
 }
 
 // Runs the program from start-up in a directory of its own, turn by turn or with batches. A
@@ -228,11 +171,6 @@ void ExpectSameRuns(const std::vector<uint8_t>& image, const std::vector<std::st
   EXPECT_TRUE(batched.Serial == single.Serial);
   EXPECT_TRUE(Headless.Exited);
   EXPECT_EQ(Headless.ExitCode, 0);
-}
-
-std::vector<uint8_t> ReadFile(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // ---- Small programs that wait in HALT for the interrupts of every source.

@@ -33,19 +33,21 @@ endfunction()
 lumo_cartridge(demo_cartridge demo.gb ${CMAKE_SOURCE_DIR}/tools/demo/demo.asm 32768)
 lumo_cartridge(busy_cartridge busy.gb ${CMAKE_SOURCE_DIR}/tools/bench/busy.asm 65536)
 lumo_cartridge(waiting_cartridge waiting.gb ${CMAKE_SOURCE_DIR}/tools/bench/waiting.asm 32768)
+lumo_cartridge(game_cartridge game.gb ${CMAKE_SOURCE_DIR}/tools/bench/game.asm 65536)
 lumo_cartridge(music_cartridge music.gb ${CMAKE_SOURCE_DIR}/tools/bench/music.asm 32768)
 
 # The assembler's tests link its library and read the assembled cartridges; the test
 # programs are made after this file is read, so this runs at the end of the directory.
 function(lumo_gbasm_attach_tests)
-  foreach(test asm_test programs_test halt_batch_test)
+  foreach(test asm_test programs_test halt_batch_test fast_loop_test)
     if(TARGET ${test})
       target_link_libraries(${test} PRIVATE lumo_gbasm)
-      add_dependencies(${test} demo_cartridge busy_cartridge waiting_cartridge)
+      add_dependencies(${test} demo_cartridge busy_cartridge waiting_cartridge game_cartridge)
       target_compile_definitions(${test} PRIVATE
         LUMO_DEMO_CARTRIDGE="${CMAKE_BINARY_DIR}/demo.gb"
         LUMO_BUSY_CARTRIDGE="${CMAKE_BINARY_DIR}/busy.gb"
         LUMO_WAITING_CARTRIDGE="${CMAKE_BINARY_DIR}/waiting.gb"
+        LUMO_GAME_CARTRIDGE="${CMAKE_BINARY_DIR}/game.gb"
         LUMO_STARTUP_SOURCE_FILE="${CMAKE_SOURCE_DIR}/core/startup.asm")
     endif()
   endforeach()

@@ -62,6 +62,15 @@ inline SpriteRow SpriteRowOf(const uint8_t* entry, uint8_t top, uint32_t height)
   return {low, high};
 }
 
+// The columns of a sprite whose left edge is at screen column left that lie on the screen:
+// bit 7 - c for column c.
+inline uint8_t ColumnsOnScreen(int left) {
+  uint32_t columns = 0xFF;
+  if (left < 0) columns = left <= -8 ? 0 : columns >> -left;
+  if (left > int(LcdWidth) - 8) columns = left >= int(LcdWidth) ? 0 : columns & (0xFF << (left - (int(LcdWidth) - 8)));
+  return uint8_t(columns);
+}
+
 }  // namespace
 
 // Out of line, as the other line routines (video/render.cpp).
@@ -81,15 +90,22 @@ inline SpriteRow SpriteRowOf(const uint8_t* entry, uint8_t top, uint32_t height)
     const auto [low, high] = SpriteRowOf(entry, top, height);
     const uint8_t opaque = low | high;  // colour 0 is transparent
     if (!opaque) continue;
-    const uint64_t shades = RowShades(low, high, *palettes[(attributes & SpritePalette1) ? 1 : 0]);
-    const bool behind = attributes & SpriteBehind;
     const int left = int(entry[1]) - SpriteXOffset;
-    for (int c = 0; c < 8; c++) {
-      const int x = left + c;
-      if (!(opaque & (0x80 >> c)) || x < 0 || x >= int(LcdWidth)) continue;
-      uint8_t& pixel = out[uint32_t(x) * LcdHeight];
-      if (behind && pixel != backgroundShade0) continue;
-      pixel = uint8_t(shades >> (8 * c));
+    const uint8_t shown = opaque & ColumnsOnScreen(left);
+    if (!shown) continue;
+    const uint64_t shades = RowShades(low, high, *palettes[(attributes & SpritePalette1) ? 1 : 0]);
+    // Column c of the sprite is bit 7 - c of shown; the loops visit only the pixels drawn.
+    if (attributes & SpriteBehind) {
+      for (uint32_t bits = shown; bits != 0; bits &= bits - 1) {
+        const int c = 7 - std::countr_zero(bits);
+        uint8_t& pixel = out[uint32_t(left + c) * LcdHeight];
+        if (pixel == backgroundShade0) pixel = uint8_t(shades >> (8 * c));
+      }
+    } else {
+      for (uint32_t bits = shown; bits != 0; bits &= bits - 1) {
+        const int c = 7 - std::countr_zero(bits);
+        out[uint32_t(left + c) * LcdHeight] = uint8_t(shades >> (8 * c));
+      }
     }
   }
 }
