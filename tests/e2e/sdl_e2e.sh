@@ -7,55 +7,10 @@
 # $E2E_PICTURE_BOX where it is set). Usage: sdl_e2e.sh LUMO ROM-MAKER [ROM...]: runs a
 # cartridge written by ROM-MAKER and every further ROM that exists.
 set -u
-source "$(dirname "$0")/../../scripts/xvfb.sh"
 lumo=$1
 maker=$2
 shift 2
-work=$(mktemp -d)
-xvfb_pid=""
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# Leaks inside the X and SDL libraries are not the program's; everything else stays checked.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-# Every wait is for a condition, with the same generous limit, so that a loaded machine only
-# makes the test slower; each wait says how long it took.
-wait_limit=60
-now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
-seconds_since() { awk -v a="$1" -v b="$(now_us)" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'; }
-
-# Runs the command (the words after the description) every tenth of a second until it
-# succeeds; false when it has not within the limit.
-wait_until() {
-  local what=$1 start
-  shift
-  start=$(now_us)
-  until "$@"; do
-    if [ $(($(now_us) - start)) -gt $((wait_limit * 1000000)) ]; then
-      echo "   gave up waiting for $what after $(seconds_since "$start") s"
-      return 1
-    fi
-    sleep 0.1
-  done
-  echo "   waited $(seconds_since "$start") s for $what"
-}
-
-# Sets window to the first visible window whose name matches the pattern, once there is one.
-find_window_now() { window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$window" ]; }
-find_window() {
-  window=""
-  wait_until "$2" find_window_now "$1"
-}
+source "$(dirname "$0")/lib.sh"
 
 # Waits for process $1 to end, typing the keys $2 into window $3 every second (a key typed
 # before the program waits for one is discarded); its exit code, or fails when it does not end.
