@@ -39,6 +39,14 @@ wait_until() {
   echo "   waited $(seconds_since "$start") s for $what"
 }
 
+# What a failure to find the program's window reports: the titles of its windows, and whether
+# the process $pid still runs.
+program_state() {
+  local titles
+  titles=$(xdotool search --name '^Lumo' getwindowname 2>/dev/null | tr '\n' ';')
+  echo "titles: ${titles:-none}; the program $(kill -0 "$pid" 2>/dev/null && echo runs || echo has ended)"
+}
+
 # Sets window to the first visible window whose name matches the pattern, once there is one.
 find_window_now() { window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$window" ]; }
 find_window() {

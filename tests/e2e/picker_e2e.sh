@@ -46,7 +46,7 @@ start_xvfb "$work" || fail "Xvfb did not start"
 (cd "$work/cwd" && exec "${command[@]}") &
 pid=$!
 
-find_window '^Lumo' "the picker's window" || fail "no window for the picker"
+find_window '^Lumo' "the picker's window" || fail "no window for the picker ($(program_state))"
 running() { kill -0 "$pid" 2>/dev/null; }
 running || fail "the program ended in the picker"
 

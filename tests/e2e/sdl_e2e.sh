@@ -59,7 +59,7 @@ run_until_alt_f4() {
   pid=$!
   # The frames-per-second line, which only the main loop prints, also goes into the title.
   find_window '^Lumo - [0-9]+ FPS$' "the frames-per-second title" ||
-    fail "the main loop did not start (title: $(xdotool search --name '^Lumo' getwindowname 2>/dev/null))"
+    fail "the main loop did not start ($(program_state))"
   sleep 1
   kill -0 $pid 2>/dev/null || fail "the program ended before Alt+F4"
   # Full screen also without a window manager: the window covers the whole virtual screen.
@@ -137,7 +137,7 @@ run_until_signal() {
   echo "== $(basename "$rom") until SIG$signal"
   (cd "$work" && exec "$lumo" --showfps "$rom") &
   pid=$!
-  find_window '^Lumo - [0-9]+ FPS$' "the frames-per-second title" || fail "the main loop did not start"
+  find_window '^Lumo - [0-9]+ FPS$' "the frames-per-second title" || fail "the main loop did not start ($(program_state))"
   xdotool key --window "$window" --delay 5 a b c d e f g h i j k l m n o p >/dev/null 2>&1
   kill -"$signal" $pid
   wait_until "the end after SIG$signal" eval "! kill -0 $pid 2>/dev/null" ||
