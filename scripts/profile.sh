@@ -54,9 +54,9 @@ classify() {
     # Lines of callgrind_annotate: "  1,234 (12.34%)  file:function [object]".
     /^ *[0-9,]+ +\([ 0-9.%]+\) +/ {
       cost = $1; gsub(",", "", cost)
-      spec = $0; sub(/^ *[0-9,]+ +\([ 0-9.%]+\) +/, "", spec); sub(/:.*/, "", spec)
-      if (spec ~ /^PROGRAM TOTALS/) { total = cost; next }
-      sum[part(spec)] += cost
+      source_line = $0; sub(/^ *[0-9,]+ +\([ 0-9.%]+\) +/, "", source_line); sub(/:.*/, "", source_line)
+      if (source_line ~ /^PROGRAM TOTALS/) { total = cost; next }
+      sum[part(source_line)] += cost
     }
     END {
       for (p in sum) printf "%6.1f%%  %s\n", 100 * sum[p] / total, p | "sort -rn"
