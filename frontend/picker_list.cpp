@@ -4,6 +4,7 @@
 #include "frontend/help.h"
 #include "frontend/picker.h"
 #include "host/host.h"
+#include "host/number_text.h"
 
 PickerState Picker;
 
@@ -56,17 +57,18 @@ std::string RecentListPath() {
 std::vector<std::string> ParseRecentList(const std::string& text) {
   std::vector<std::string> games;
   if (text.find('\0') != std::string::npos) return {};
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (line.empty()) continue;
-    if (line[0] != '/') return {};
+  bool damaged = false;
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.empty()) return true;
+    if (line[0] != '/') {  // not a path the program wrote: the list is damaged
+      damaged = true;
+      return false;
+    }
     if (games.size() < RecentGamesKept && std::find(games.begin(), games.end(), line) == games.end())
-      games.push_back(line);
-  }
+      games.emplace_back(line);
+    return true;
+  });
+  if (damaged) return {};
   return games;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/number_text.h"
 
 namespace {
 
@@ -58,19 +59,15 @@ std::string PicturesFromUserDirs(const std::string& home) {
   const std::string text(bytes.begin(), bytes.end());
   const std::string key = "XDG_PICTURES_DIR=\"";
   std::string found;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (line.compare(0, key.size(), key) != 0) continue;
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.substr(0, key.size()) != key) return true;
     const size_t close = line.find('"', key.size());
-    if (close == std::string::npos) continue;
-    std::string value = line.substr(key.size(), close - key.size());
+    if (close == std::string_view::npos) return true;
+    std::string value(line.substr(key.size(), close - key.size()));
     if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
     if (!value.empty() && value[0] == '/') found = WithoutTrailingSlashes(value);
-  }
+    return true;
+  });
   return found;
 }
 

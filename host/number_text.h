@@ -1,5 +1,5 @@
-// Reading a decimal number from the start of a text, as the C library does in the C locale,
-// for option values and palette files.
+// Reading texts: a decimal number from the start of a text, as the C library does in the C
+// locale, for option values and palette files; and the lines of a text file.
 #pragma once
 #include <string_view>
 
@@ -13,3 +13,16 @@ double DecimalPrefix(std::string_view text);
 // feed, vertical tab, form feed, carriage return) as the C library skips it.
 std::string_view SkipSpaces(std::string_view text);
 std::string_view SkipWhiteSpace(std::string_view text);
+
+// Calls line(text) for each line of the text in turn, split at line feeds (the last one need
+// not end with one), until it returns false.
+template <typename Line>
+void ForEachLine(std::string_view text, Line line) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (!line(text.substr(start, end - start))) return;
+    start = end + 1;
+  }
+}

@@ -1,5 +1,7 @@
 #include "tests/fuzz/fuzz_carts.h"
 
+#include <map>
+
 #include "tests/support/cartbuilder.h"
 
 std::vector<uint8_t> FuzzCartImage(const FuzzCartKind& kind) {
@@ -31,4 +33,12 @@ std::vector<uint8_t> FuzzCartImage(const FuzzCartKind& kind) {
       .Halt()
       .Jp(uint16_t(loop));
   return cart.Build();
+}
+
+const std::vector<uint8_t>& FuzzCartOfControl(uint8_t control) {
+  static std::map<uint8_t, std::vector<uint8_t>> images;
+  const uint8_t kindIndex = control & 7;
+  auto found = images.find(kindIndex);
+  if (found == images.end()) found = images.emplace(kindIndex, FuzzCartImage(FuzzCartKinds[kindIndex])).first;
+  return found->second;
 }

@@ -24,3 +24,6 @@ constexpr FuzzCartKind FuzzCartKinds[8] = {
 // interrupt on, walks through ROM and RAM banks, copies OAM by DMA and halts between
 // interrupts; it runs for ever. The same kind always gives the same image.
 std::vector<uint8_t> FuzzCartImage(const FuzzCartKind& kind);
+// The image of the kind that the low three bits of a fuzz input's control byte choose, built
+// once per kind and kept for the runs that follow.
+const std::vector<uint8_t>& FuzzCartOfControl(uint8_t control);

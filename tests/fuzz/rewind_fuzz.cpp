@@ -76,9 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input{data, size};
   const uint8_t control = input.Byte();
   const uint8_t kindIndex = control & 7;
-  static std::map<uint8_t, std::vector<uint8_t>> images;
-  if (!images.count(kindIndex)) images[kindIndex] = FuzzCartImage(FuzzCartKinds[kindIndex]);
-  const std::vector<uint8_t>& image = images[kindIndex];
+  const std::vector<uint8_t>& image = FuzzCartOfControl(control);
   const RewindState& history = TemplateHistory(kindIndex, image);
 
   InstallFuzzCart(image);
