@@ -25,15 +25,6 @@
 
 namespace {
 
-// Scan codes of the default bindings, and of the key bound to turbo A in one run.
-constexpr uint8_t KeyDown = 80, KeyRet = 28, KeyAlt = 56, KeyF1 = 59, KeyF2 = 60, KeyF5 = 63, KeyF7 = 65, KeyF9 = 67,
-                  KeyF10 = 68, KeyX = 45;
-
-struct KeyEvent {
-  uint64_t Frame;
-  uint8_t Key;
-  bool Held;
-};
 // Buttons, a layer toggle, a save and a load of the state, a reset, turbo A: every way the
 // input poll changes the machine between two instructions.
 const KeyEvent Script[] = {
@@ -44,36 +35,26 @@ const KeyEvent Script[] = {
     {340, KeyF10, true},   {342, KeyF10, false},  {400, KeyAlt, true},  {460, KeyAlt, false},
 };
 
-struct Run {
-  std::vector<std::string> Frames;  // one snapshot per V-blank start
-  std::string End;
-  std::unique_ptr<MachineState> Final;
-  std::vector<uint8_t> Framebuffer, Serial;
-  std::string StopMessage;
-};
-Run* Recording = nullptr;
-size_t NextKey = 0;
+ProgramRun* Recording = nullptr;
+KeyScript Keys = {Script, std::size(Script), 0};
 uint64_t FramesWanted = 0;
 
 void OnFrameStart() {
-  while (NextKey < std::size(Script) && Script[NextKey].Frame <= Headless.FramesStarted) {
-    Headless.KeysHeld[Script[NextKey].Key] = Script[NextKey].Held;
-    NextKey++;
-  }
+  PlayKeys(Keys);
   Recording->Frames.push_back(Snapshot(Headless.FramesStarted % 16 == 0));
   if (Headless.FramesStarted >= FramesWanted && Emulation.QuitRequest == QuitNone) Emulation.QuitRequest = QuitExit;
 }
 
 // Runs the program from start-up in a directory of its own: turn by turn, or through the main
 // loop. guarded: hiscore guard entries, set as LoadHiscores sets them before the reset.
-Run RunProgramOnce(const std::vector<uint8_t>& image, const std::vector<std::string>& options, uint64_t frames,
+ProgramRun RunProgramOnce(const std::vector<uint8_t>& image, const std::vector<std::string>& options, uint64_t frames,
                    bool mainLoop, const std::vector<uint32_t>& guarded) {
   ResetFrontEndForTest();
   ScopedTempDir directory;
   WriteImageFile("game.gb", image);
-  Run run;
+  ProgramRun run;
   Recording = &run;
-  NextKey = 0;
+  Keys.Next = 0;
   FramesWanted = frames;
   Headless.OnFrameStart = OnFrameStart;
   std::vector<std::string> arguments = options;
@@ -90,11 +71,7 @@ Run RunProgramOnce(const std::vector<uint8_t>& image, const std::vector<std::str
   EXPECT_FALSE(ReadPages.InUse) << "the main loop leaves every read to the chain again";
   Headless.OnFrameStart = nullptr;
   Recording = nullptr;
-  run.End = Snapshot(true);
-  run.Final = std::make_unique<MachineState>(Machine);
-  run.Framebuffer = Headless.Framebuffer;
-  run.Serial = Headless.SerialBytes;
-  run.StopMessage = Emulation.LastStopMessage;
+  FinishRun(run);
   return run;
 }
 
@@ -102,17 +79,10 @@ Run RunProgramOnce(const std::vector<uint8_t>& image, const std::vector<std::str
 // the same in both runs.
 void ExpectSameRuns(const std::vector<uint8_t>& image, uint64_t frames, const std::vector<std::string>& options = {},
                     const std::vector<uint32_t>& guarded = {}) {
-  const Run plain = RunProgramOnce(image, options, frames, false, guarded);
-  const Run fast = RunProgramOnce(image, options, frames, true, guarded);
+  const ProgramRun plain = RunProgramOnce(image, options, frames, false, guarded);
+  const ProgramRun fast = RunProgramOnce(image, options, frames, true, guarded);
   ASSERT_GT(plain.Frames.size(), 10u) << "the program runs; it stopped with: " << plain.StopMessage;
-  ASSERT_EQ(fast.Frames.size(), plain.Frames.size());
-  for (size_t frame = 0; frame < plain.Frames.size(); frame++)
-    ASSERT_EQ(fast.Frames[frame], plain.Frames[frame]) << "V-blank " << frame + 1;
-  EXPECT_EQ(fast.End, plain.End);
-  EXPECT_EQ(std::memcmp(fast.Final.get(), plain.Final.get(), sizeof(MachineState)), 0) << "the whole machine";
-  EXPECT_TRUE(fast.Framebuffer == plain.Framebuffer);
-  EXPECT_TRUE(fast.Serial == plain.Serial);
-  EXPECT_EQ(fast.StopMessage, plain.StopMessage);
+  ExpectSameRun(plain, fast);
 }
 
 // A whole cartridge in assembly, its header included (tools/include names the registers and

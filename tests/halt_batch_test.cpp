@@ -40,15 +40,6 @@ namespace {
 
 constexpr uint64_t FramesPerRun = 200;
 
-// Scan codes of the default bindings, and of the key bound to turbo A in one run.
-constexpr uint8_t KeyDown = 80, KeyRet = 28, KeyAlt = 56, KeyF1 = 59, KeyF2 = 60, KeyF5 = 63, KeyF7 = 65, KeyF9 = 67,
-                  KeyF10 = 68, KeyX = 45;
-
-struct KeyEvent {
-  uint64_t Frame;
-  uint8_t Key;
-  bool Held;
-};
 // Held across polls and released, so that every function fires; frames apart enough for the
 // notices, the reset pause and the state files to be seen by the program afterwards.
 const KeyEvent Script[] = {
@@ -94,21 +85,14 @@ struct TurnRecord {
   uint64_t TotalCycles, Hash;
 };
 
-struct Run {
-  std::vector<std::string> Frames;  // one snapshot per V-blank start
-  std::vector<TurnRecord> Turns;    // after every turn (kept for the turn-by-turn run only)
-  std::string End;
-  std::unique_ptr<MachineState> Final;
-  std::vector<uint8_t> Framebuffer, Serial;
+struct Run : ProgramRun {
+  std::vector<TurnRecord> Turns;  // after every turn (kept for the turn-by-turn run only)
 };
 Run* Recording = nullptr;
-size_t NextKey = 0;
+KeyScript Keys = {Script, std::size(Script), 0};
 
 void OnFrameStart() {
-  while (NextKey < std::size(Script) && Script[NextKey].Frame <= Headless.FramesStarted) {
-    Headless.KeysHeld[Script[NextKey].Key] = Script[NextKey].Held;
-    NextKey++;
-  }
+  PlayKeys(Keys);
   Recording->Frames.push_back(Snapshot(Headless.FramesStarted % 8 == 0));
   if (Headless.FramesStarted >= FramesPerRun && Emulation.QuitRequest == QuitNone) Emulation.QuitRequest = QuitExit;
 }
@@ -123,7 +107,7 @@ Run RunProgramOnce(const std::vector<uint8_t>& image, const std::vector<std::str
   WriteImageFile("game.gb", image);
   Run run;
   Recording = &run;
-  NextKey = 0;
+  Keys.Next = 0;
   Headless.OnFrameStart = OnFrameStart;
   std::vector<std::string> arguments = options;
   arguments.push_back("game.gb");
@@ -150,10 +134,7 @@ Run RunProgramOnce(const std::vector<uint8_t>& image, const std::vector<std::str
   if (Emulation.QuitRequest != QuitEnded) RunExitSequence();
   Headless.OnFrameStart = nullptr;
   Recording = nullptr;
-  run.End = Snapshot(true);
-  run.Final = std::make_unique<MachineState>(Machine);
-  run.Framebuffer = Headless.Framebuffer;
-  run.Serial = Headless.SerialBytes;
+  FinishRun(run);
   HaltBatching = true;
   return run;
 }
@@ -162,13 +143,7 @@ void ExpectSameRuns(const std::vector<uint8_t>& image, const std::vector<std::st
   const Run single = RunProgramOnce(image, options, nullptr);
   const Run batched = RunProgramOnce(image, options, &single);
   ASSERT_EQ(single.Frames.size(), FramesPerRun) << "the program ran all its frames";
-  ASSERT_EQ(batched.Frames.size(), single.Frames.size());
-  for (size_t frame = 0; frame < single.Frames.size(); frame++)
-    ASSERT_EQ(batched.Frames[frame], single.Frames[frame]) << "V-blank " << frame + 1;
-  EXPECT_EQ(batched.End, single.End);
-  EXPECT_EQ(std::memcmp(batched.Final.get(), single.Final.get(), sizeof(MachineState)), 0) << "the whole machine";
-  EXPECT_TRUE(batched.Framebuffer == single.Framebuffer);
-  EXPECT_TRUE(batched.Serial == single.Serial);
+  ExpectSameRun(single, batched);
   EXPECT_TRUE(Headless.Exited);
   EXPECT_EQ(Headless.ExitCode, 0);
 }

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
 #include "cart/battery.h"
 #include "cart/mbc.h"
 #include "cart/rom.h"
@@ -12,6 +14,7 @@
 #include "core/lcd.h"
 #include "core/machine.h"
 #include "core/mode.h"
+#include "core/quit.h"
 #include "frontend/cmdline.h"
 #include "frontend/console.h"
 #include "frontend/frame_end.h"
@@ -79,4 +82,30 @@ bool StartProgram(const std::vector<std::string>& arguments) {
 std::vector<uint8_t> ReadFile(const char* path) {
   std::ifstream file(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void PlayKeys(KeyScript& script) {
+  while (script.Next < script.Count && script.Events[script.Next].Frame <= Headless.FramesStarted) {
+    Headless.KeysHeld[script.Events[script.Next].Key] = script.Events[script.Next].Held;
+    script.Next++;
+  }
+}
+
+void FinishRun(ProgramRun& run) {
+  run.End = Snapshot(true);
+  run.Final = std::make_unique<MachineState>(Machine);
+  run.Framebuffer = Headless.Framebuffer;
+  run.Serial = Headless.SerialBytes;
+  run.StopMessage = Emulation.LastStopMessage;
+}
+
+void ExpectSameRun(const ProgramRun& expected, const ProgramRun& actual) {
+  ASSERT_EQ(actual.Frames.size(), expected.Frames.size());
+  for (size_t frame = 0; frame < expected.Frames.size(); frame++)
+    ASSERT_EQ(actual.Frames[frame], expected.Frames[frame]) << "V-blank " << frame + 1;
+  EXPECT_EQ(actual.End, expected.End);
+  EXPECT_EQ(std::memcmp(actual.Final.get(), expected.Final.get(), sizeof(MachineState)), 0) << "the whole machine";
+  EXPECT_TRUE(actual.Framebuffer == expected.Framebuffer);
+  EXPECT_TRUE(actual.Serial == expected.Serial);
+  EXPECT_EQ(actual.StopMessage, expected.StopMessage);
 }
